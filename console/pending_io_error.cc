@@ -1,0 +1,7 @@
+#include "console/pending_io_error.h"
+
+namespace sphere::console {
+
+thread_local int32_t PendingIoError = 0;
+
+}  // namespace sphere::console

@@ -1,0 +1,55 @@
+// The 80-bit x87 extended real as plain data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace sphere::fpu {
+
+inline constexpr int kExponentBias = 16383;
+inline constexpr uint16_t kMaxBiasedExponent = 0x7FFF;
+inline constexpr uint64_t kIntegerBit = 0x8000000000000000;
+
+// An extended real: sign bit and 15-bit biased exponent in one word, and a 64-bit
+// significand whose top bit is the explicit integer bit. Any of the 2^80 encodings
+// may be held, including those the x87 rejects (unnormals, pseudo-NaNs).
+struct Extended {
+  uint64_t significand = 0;
+  uint16_t sign_exponent = 0;
+
+  // Identity of the 80 bits, not numeric equality (+0 and -0 differ, NaN equals itself).
+  friend constexpr bool operator==(const Extended&, const Extended&) = default;
+};
+
+// Builds a value from its fields.
+constexpr Extended MakeExtended(bool negative, uint16_t biased_exponent, uint64_t significand) {
+  return Extended{significand, static_cast<uint16_t>((negative ? 0x8000 : 0) | (biased_exponent & 0x7FFF))};
+}
+
+// The sign bit.
+constexpr bool SignOf(Extended x) { return (x.sign_exponent & 0x8000) != 0; }
+
+// The 15-bit biased exponent.
+constexpr uint16_t BiasedExponentOf(Extended x) { return x.sign_exponent & 0x7FFF; }
+
+// The value with its sign bit cleared.
+constexpr Extended AbsoluteOf(Extended x) { return Extended{x.significand, BiasedExponentOf(x)}; }
+
+// The 10 bytes as the x87 stores them in memory, least significant first.
+constexpr std::array<uint8_t, 10> ToBytes(Extended x) {
+  std::array<uint8_t, 10> bytes{};
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(x.significand >> (8 * i));
+  bytes[8] = static_cast<uint8_t>(x.sign_exponent);
+  bytes[9] = static_cast<uint8_t>(x.sign_exponent >> 8);
+  return bytes;
+}
+
+// The value stored in 10 bytes, least significant first.
+constexpr Extended FromBytes(const std::array<uint8_t, 10>& bytes) {
+  Extended x;
+  for (int i = 0; i < 8; ++i) x.significand |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  x.sign_exponent = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));
+  return x;
+}
+
+}  // namespace sphere::fpu
