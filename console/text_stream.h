@@ -1,0 +1,35 @@
+// The buffered text stream over a standard handle, and its two instances.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handle.h"
+
+namespace sphere::console {
+
+// The stream's mode, stored as its 16-bit code.
+enum class TStreamMode : uint16_t {
+  Closed = 0xD7B0,
+  Input = 0xD7B1,
+  Output = 0xD7B2,
+};
+
+inline constexpr uint32_t kStreamBufferSize = 128;
+
+// One standard stream. Every transfer to or from the handle goes through buffer.
+struct TTextStream {
+  platform::Handle handle;  // from GetStdHandle at the last open
+  TStreamMode mode;         // Closed, Input or Output
+  bool crlf;                // CR LF text style: CR LF line ends, byte 26 ends input
+  uint32_t position;        // input: next byte to deliver; output: bytes held
+  uint32_t limit;           // input: valid bytes in buffer
+  uint8_t buffer[kStreamBufferSize];
+  bool charDevice;          // output: the handle is a character device
+};
+
+// Standard input, opened only in mode Input.
+extern TTextStream StdIn;
+// Standard output, opened only in mode Output.
+extern TTextStream StdOut;
+
+}  // namespace sphere::console
