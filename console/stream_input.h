@@ -21,5 +21,8 @@ void UngetChar(TTextStream& stream);
 bool SkipBlanks(TTextStream& stream);
 // Consumes the rest of the current line, through its LF.
 void SkipLine(TTextStream& stream);
+// Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
+// A broken pipe is the end of input (0, nothing delivered). Stores nothing itself.
+uint32_t FillBuffer(TTextStream& stream);
 
 }  // namespace sphere::console

@@ -32,4 +32,8 @@ extern TTextStream StdIn;
 // Standard output, opened only in mode Output.
 extern TTextStream StdOut;
 
+// Start-up: sets both streams Closed, so each opens itself on first use, and reads
+// SystemCodePage. Runs before any statement uses a stream.
+void InitStreams();
+
 }  // namespace sphere::console

@@ -1,0 +1,83 @@
+#include "console/stream_input.h"
+
+#include "console/pending_io_error.h"
+#include "console/stream_open.h"
+#include "platform/system_calls.h"
+#include "platform/system_error.h"
+
+namespace sphere::console {
+
+namespace {
+
+// Byte 26 (Ctrl+Z) ends text input for good.
+constexpr uint8_t kEndOfText = 26;
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+// Bytes up to this one are blanks to SkipBlanks.
+constexpr uint8_t kLastBlank = 32;
+
+constexpr NextCharResult kEnd{kEndOfText, true};
+
+}  // namespace
+
+uint32_t FillBuffer(TTextStream& stream) {
+  stream.position = 0;
+  stream.limit = 0;
+  uint32_t delivered = 0;
+  if (platform::ReadFile(stream.handle, stream.buffer, kStreamBufferSize, delivered)) {
+    stream.limit = delivered;
+    return 0;
+  }
+  const uint32_t code = platform::GetLastError();
+  return code == platform::kErrorBrokenPipe ? 0 : code;
+}
+
+NextCharResult NextChar(TTextStream& stream) {
+  if (stream.mode != TStreamMode::Input && !EnsureInputOpen(stream)) return kEnd;
+  for (;;) {
+    if (stream.position < stream.limit) {
+      const uint8_t byte = stream.buffer[stream.position];
+      // The 26 stays in place, so every later call ends here too.
+      if (byte == kEndOfText) return kEnd;
+      ++stream.position;
+      return {byte, false};
+    }
+    if (const uint32_t code = FillBuffer(stream); code != 0) {
+      PendingIoError = static_cast<int32_t>(code);
+      return kEnd;
+    }
+    if (stream.limit == 0) {
+      // Plant a 26 so the end is final and the handle is never read again.
+      stream.buffer[stream.position] = kEndOfText;
+      stream.limit = stream.position + 1;
+      return kEnd;
+    }
+  }
+}
+
+void UngetChar(TTextStream& stream) { --stream.position; }
+
+bool SkipBlanks(TTextStream& stream) {
+  for (;;) {
+    const NextCharResult next = NextChar(stream);
+    if (next.byte > kLastBlank) {
+      UngetChar(stream);
+      return false;
+    }
+    if (next.end) return true;
+  }
+}
+
+void SkipLine(TTextStream& stream) {
+  for (;;) {
+    NextCharResult next = NextChar(stream);
+    if (next.byte == kLf || next.end) return;
+    if (next.byte == kCr) {
+      next = NextChar(stream);
+      if (next.byte == kLf || next.end) return;
+      UngetChar(stream);
+    }
+  }
+}
+
+}  // namespace sphere::console

@@ -1,0 +1,17 @@
+#include "console/text_stream.h"
+
+#include "console/system_code_page.h"
+#include "platform/system_calls.h"
+
+namespace sphere::console {
+
+TTextStream StdIn{};
+TTextStream StdOut{};
+
+void InitStreams() {
+  StdIn.mode = TStreamMode::Closed;
+  StdOut.mode = TStreamMode::Closed;
+  SystemCodePage = platform::GetACP();
+}
+
+}  // namespace sphere::console

@@ -1,0 +1,126 @@
+#include "platform/posix_system_calls.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/system_error.h"
+#include "platform/utf8.h"
+
+namespace sphere::platform {
+
+namespace {
+
+thread_local uint32_t lastError = 0;
+
+int DescriptorOf(Handle handle) { return handle - 1; }
+
+// Records the failure of the call that just returned -1.
+bool FailWithErrno() {
+  lastError = SystemErrorFromErrno(errno);
+  return false;
+}
+
+// Waits until fd is ready for events; false (with the code set) when poll fails.
+bool WaitUntilReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return FailWithErrno();
+  }
+  return true;
+}
+
+}  // namespace
+
+Handle PosixSystemCalls::GetStdHandle(int32_t which) {
+  if (which != kStdInputHandle && which != kStdOutputHandle && which != kStdErrorHandle) {
+    lastError = kErrorInvalidHandle;
+    return kInvalidHandleValue;
+  }
+  const int fd = kStdInputHandle - which;  // -10, -11, -12 -> 0, 1, 2
+  if (fcntl(fd, F_GETFD) < 0) return kNullHandle;
+  return fd + 1;
+}
+
+uint32_t PosixSystemCalls::GetFileType(Handle handle) {
+  struct stat status {};
+  if (fstat(DescriptorOf(handle), &status) < 0) {
+    FailWithErrno();
+    return kFileTypeUnknown;
+  }
+  if (S_ISCHR(status.st_mode)) return kFileTypeChar;
+  if (S_ISREG(status.st_mode)) return kFileTypeDisk;
+  return kFileTypePipe;
+}
+
+bool PosixSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
+  delivered = 0;
+  const int fd = DescriptorOf(handle);
+  for (;;) {
+    const ssize_t got = read(fd, buffer, count);
+    if (got >= 0) {
+      delivered = static_cast<uint32_t>(got);
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!WaitUntilReady(fd, POLLIN)) return false;
+      continue;
+    }
+    return FailWithErrno();
+  }
+}
+
+bool PosixSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) {
+  written = 0;
+  const int fd = DescriptorOf(handle);
+  while (written < count) {
+    const ssize_t put = write(fd, bytes + written, count - written);
+    if (put >= 0) {
+      written += static_cast<uint32_t>(put);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!WaitUntilReady(fd, POLLOUT)) return false;
+      continue;
+    }
+    return FailWithErrno();
+  }
+  return true;
+}
+
+bool PosixSystemCalls::CloseHandle(Handle handle) {
+  if (close(DescriptorOf(handle)) < 0) return FailWithErrno();
+  return true;
+}
+
+uint32_t PosixSystemCalls::GetLastError() { return lastError; }
+
+uint32_t PosixSystemCalls::GetACP() { return kCodePageUtf8; }
+
+int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+                                              int32_t capacity) {
+  if ((codePage != kCodePageAnsi && codePage != kCodePageOem && codePage != kCodePageUtf8) || capacity < 0) {
+    lastError = kErrorInvalidParameter;
+    return 0;
+  }
+  const uint64_t length = Utf8Length(text);
+  if (length > static_cast<uint64_t>(INT32_MAX)) {
+    lastError = kErrorInvalidParameter;
+    return 0;
+  }
+  if (capacity == 0) return static_cast<int32_t>(length);
+  if (static_cast<uint64_t>(capacity) < length) {
+    lastError = kErrorInsufficientBuffer;
+    return 0;
+  }
+  EncodeUtf8(text, out);
+  return static_cast<int32_t>(length);
+}
+
+}  // namespace sphere::platform

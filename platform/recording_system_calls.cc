@@ -1,0 +1,83 @@
+#include "platform/recording_system_calls.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/posix_system_calls.h"
+
+namespace sphere::platform {
+
+RecordingSystemCalls::RecordingSystemCalls() : replaced_(ReplaceSystemCalls(this)) {}
+
+RecordingSystemCalls::~RecordingSystemCalls() { ReplaceSystemCalls(replaced_); }
+
+void RecordingSystemCalls::AddInput(std::string_view bytes) { input_.push_back({std::string(bytes), 0, 0}); }
+
+void RecordingSystemCalls::AddReadFailure(uint32_t code) { input_.push_back({std::string(), 0, code}); }
+
+Handle RecordingSystemCalls::GetStdHandle(int32_t which) {
+  calls.push_back("GetStdHandle(" + std::to_string(which) + ")");
+  const auto found = stdHandles.find(which);
+  const Handle handle = found != stdHandles.end() ? found->second : kInvalidHandleValue;
+  if (handle == kInvalidHandleValue) lastError_ = stdHandleError;
+  return handle;
+}
+
+uint32_t RecordingSystemCalls::GetFileType(Handle handle) {
+  calls.push_back("GetFileType(" + std::to_string(handle) + ")");
+  return fileType;
+}
+
+bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
+  calls.push_back("ReadFile(" + std::to_string(handle) + ", " + std::to_string(count) + ")");
+  delivered = 0;
+  if (input_.empty()) return true;
+  ReadStep& step = input_.front();
+  if (step.error != 0) {
+    lastError_ = step.error;
+    input_.pop_front();
+    return false;
+  }
+  const size_t take = std::min<size_t>(count, step.bytes.size() - step.offset);
+  std::memcpy(buffer, step.bytes.data() + step.offset, take);
+  step.offset += take;
+  delivered = static_cast<uint32_t>(take);
+  if (step.offset == step.bytes.size()) input_.pop_front();
+  return true;
+}
+
+bool RecordingSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) {
+  calls.push_back("WriteFile(" + std::to_string(handle) + ", " + std::to_string(count) + ")");
+  put = 0;
+  if (writeError != 0) {
+    lastError_ = writeError;
+    return false;
+  }
+  written.append(reinterpret_cast<const char*>(bytes), count);
+  put = count;
+  return true;
+}
+
+bool RecordingSystemCalls::CloseHandle(Handle handle) {
+  calls.push_back("CloseHandle(" + std::to_string(handle) + ")");
+  return true;
+}
+
+uint32_t RecordingSystemCalls::GetLastError() { return lastError_; }
+
+uint32_t RecordingSystemCalls::GetACP() {
+  calls.push_back("GetACP()");
+  return kCodePageUtf8;
+}
+
+int32_t RecordingSystemCalls::WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+                                                  int32_t capacity) {
+  calls.push_back("WideCharToMultiByte(" + std::to_string(codePage) + ", " + std::to_string(text.size()) + ", " +
+                  std::to_string(capacity) + ")");
+  PosixSystemCalls real;
+  const int32_t result = real.WideCharToMultiByte(codePage, text, out, capacity);
+  if (result == 0 && !text.empty()) lastError_ = real.GetLastError();
+  return result;
+}
+
+}  // namespace sphere::platform

@@ -1,0 +1,78 @@
+// The operating-system calls the program makes, by their Windows names, behind one
+// replaceable table so that tests can record and script every call.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/handle.h"
+
+namespace sphere::platform {
+
+// GetFileType results.
+inline constexpr uint32_t kFileTypeUnknown = 0;
+inline constexpr uint32_t kFileTypeDisk = 1;
+inline constexpr uint32_t kFileTypeChar = 2;
+inline constexpr uint32_t kFileTypePipe = 3;
+
+// Code pages WideCharToMultiByte accepts; on this system all of them are UTF-8.
+inline constexpr uint32_t kCodePageAnsi = 0;     // CP_ACP
+inline constexpr uint32_t kCodePageOem = 1;      // CP_OEMCP
+inline constexpr uint32_t kCodePageUtf8 = 65001; // CP_UTF8
+
+// The operations; PosixSystemCalls is the real one, tests install fakes.
+class SystemCalls {
+ public:
+  // An installed table is referred to by address, never copied.
+  SystemCalls() = default;
+  SystemCalls(const SystemCalls&) = delete;
+  SystemCalls& operator=(const SystemCalls&) = delete;
+
+  // The handle for kStdInputHandle, kStdOutputHandle or kStdErrorHandle;
+  // kNullHandle when the process has no such descriptor, kInvalidHandleValue on failure.
+  virtual Handle GetStdHandle(int32_t which) = 0;
+  // One of the kFileType codes; kFileTypeUnknown when the handle is not valid.
+  virtual uint32_t GetFileType(Handle handle) = 0;
+  // Reads up to count bytes; delivered 0 means the end of input. False on failure.
+  virtual bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) = 0;
+  // Writes all count bytes, or fails; written tells how many got out. False on failure.
+  virtual bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
+  // Closes a handle. False on failure.
+  virtual bool CloseHandle(Handle handle) = 0;
+  // The system error code of the call that failed last on this thread.
+  virtual uint32_t GetLastError() = 0;
+  // The system ANSI code page.
+  virtual uint32_t GetACP() = 0;
+  // Converts text to codePage bytes (flags 0, no default character). With capacity 0
+  // returns the byte count needed; otherwise fills out and returns the count, or 0 on
+  // failure (a capacity too small, an unknown code page).
+  virtual int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+                                      int32_t capacity) = 0;
+
+ protected:
+  // Tables are never deleted through this type.
+  ~SystemCalls() = default;
+};
+
+// Installs calls as the table every call below goes through; returns the one it
+// replaces, for restoring. nullptr reinstalls the real calls.
+SystemCalls* ReplaceSystemCalls(SystemCalls* calls);
+
+// The calls through the installed table; see SystemCalls for each.
+Handle GetStdHandle(int32_t which);
+// See SystemCalls::GetFileType.
+uint32_t GetFileType(Handle handle);
+// See SystemCalls::ReadFile.
+bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered);
+// See SystemCalls::WriteFile.
+bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written);
+// See SystemCalls::CloseHandle.
+bool CloseHandle(Handle handle);
+// See SystemCalls::GetLastError.
+uint32_t GetLastError();
+// See SystemCalls::GetACP.
+uint32_t GetACP();
+// See SystemCalls::WideCharToMultiByte.
+int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out, int32_t capacity);
+
+}  // namespace sphere::platform
