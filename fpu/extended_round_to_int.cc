@@ -1,0 +1,33 @@
+// Rounding to an integral value, to nearest, ties to even (FRNDINT).
+#include "fpu/extended_ops.h"
+#include "fpu/nan_propagation.h"
+#include "fpu/operand_class.h"
+#include "fpu/wide_integer.h"
+
+namespace sphere::fpu {
+
+Extended ExtendedRoundToInt(Extended a, FloatStatus& status) {
+  const OperandClass c = ClassOf(a);
+  if (c == OperandClass::kUnsupported || IsNaNClass(c)) return PropagateNaN(a, c, status);
+  if (c == OperandClass::kInfinity || c == OperandClass::kZero) return a;
+  if (c == OperandClass::kDenormal) status.flags |= kDenormalFlag;
+  const bool negative = SignOf(a);
+  const Normalized x = Normalize(a);
+  const int32_t unbiased = x.exponent - kExponentBias;
+  if (unbiased >= 63) return a;  // no fraction bits
+  if (unbiased < -1) {           // below one half: rounds to a zero of the same sign
+    status.flags |= kInexactFlag;
+    return MakeExtended(negative, 0, 0);
+  }
+  const int fraction_bits = 63 - unbiased;  // 1 to 64
+  uint64_t integer = fraction_bits == 64 ? 0 : x.significand >> fraction_bits;
+  const uint64_t fraction = x.significand << (64 - fraction_bits);  // left-aligned
+  constexpr uint64_t kHalf = 0x8000000000000000;
+  if (fraction > kHalf || (fraction == kHalf && (integer & 1) != 0)) ++integer;
+  if (fraction != 0) status.flags |= kInexactFlag;
+  if (integer == 0) return MakeExtended(negative, 0, 0);
+  const int shift = LeadingZeros64(integer);
+  return MakeExtended(negative, static_cast<uint16_t>(kExponentBias + 63 - shift), integer << shift);
+}
+
+}  // namespace sphere::fpu

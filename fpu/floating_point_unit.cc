@@ -1,0 +1,16 @@
+#include "fpu/floating_point_unit.h"
+
+namespace sphere::fpu {
+
+FloatingPointUnit& ThisThreadUnit() {
+  thread_local FloatingPointUnit unit;
+  return unit;
+}
+
+void FloatingPointSetUp() {
+  FloatingPointUnit& unit = ThisThreadUnit();
+  unit.status_flags = 0;
+  unit.control_word = kSystemControlWord;
+}
+
+}  // namespace sphere::fpu

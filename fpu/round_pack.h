@@ -1,0 +1,25 @@
+// The one place where results are rounded, checked against the format's range and
+// given their precision, overflow and underflow flags.
+#pragma once
+
+#include <cstdint>
+
+#include "fpu/extended.h"
+#include "fpu/float_status.h"
+#include "fpu/wide_integer.h"
+
+namespace sphere::fpu {
+
+// Rounds sign × significand × 2^(exponent - 16383 - 127) to the extended format, to
+// nearest, ties to even. The significand's top bit must be set; its low 64 bits are the
+// bits below the result's last place, the lowest one a sticky bit for anything further
+// down. An exponent below 1 gives a denormal (gradual underflow), one that reaches 0x7FFF
+// an infinity. Underflow is raised for a tiny inexact result, tininess being judged after
+// rounding, as the x87 does with underflow masked.
+Extended RoundPackExtended(bool negative, int32_t exponent, Uint128 significand, FloatStatus& status);
+
+// Rounds sign × significand × 2^(exponent - 1023 - 63) to the double format, returned as
+// its 64 bits; the same rules with a 53-bit significand. The significand's top bit must be set.
+uint64_t RoundPackDouble(bool negative, int32_t exponent, uint64_t significand, FloatStatus& status);
+
+}  // namespace sphere::fpu

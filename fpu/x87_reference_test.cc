@@ -1,0 +1,382 @@
+// Every pure operation against the host's x87 unit, bit for bit: the 80 (or 64) result
+// bits and the six exception flags, over operands drawn to reach the corners of the
+// format. Runs only on x86; the control word is the x87 default 0x037F (all exceptions
+// masked, 64-bit precision, round to nearest), which the pure operations model.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fpu/extended.h"
+#include "fpu/extended_ops.h"
+#include "fpu/float_status.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+
+namespace sphere::fpu {
+namespace {
+
+constexpr int kCasesPerOperation = 1'000'000;
+constexpr uint64_t kSeed = 0x5EED0F5F4E4E0001;
+constexpr uint16_t kFlagMask = 0x3F;  // IE DE ZE OE UE PE
+
+// ---- The hardware side -------------------------------------------------------
+
+struct X87Bytes {
+  uint64_t significand;
+  uint16_t sign_exponent;
+  uint16_t pad[3];
+};
+static_assert(sizeof(X87Bytes) == 16);
+
+X87Bytes ToX87(Extended x) { return X87Bytes{x.significand, x.sign_exponent, {0, 0, 0}}; }
+Extended FromX87(const X87Bytes& x) { return Extended{x.significand, x.sign_exponent}; }
+
+// What the hardware gave: the result and the flags it raised.
+struct HardwareExtended {
+  Extended value;
+  uint8_t flags;
+};
+
+enum class BinaryOp { kAdd, kSub, kMul, kDiv };
+
+HardwareExtended X87Binary(BinaryOp op, Extended a, Extended b) {
+  X87Bytes in_a = ToX87(a), in_b = ToX87(b), out{};
+  uint16_t status = 0;
+  // st(0) = a, st(1) = b; "f<op> %st(1), %st" computes st(0) = st(0) <op> st(1).
+  switch (op) {
+    case BinaryOp::kAdd:
+      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfadd %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
+                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      break;
+    case BinaryOp::kSub:
+      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
+                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      break;
+    case BinaryOp::kMul:
+      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfmul %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
+                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      break;
+    case BinaryOp::kDiv:
+      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
+                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      break;
+  }
+  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+struct HardwareOrdering {
+  Ordering ordering;
+  uint8_t flags;
+};
+
+HardwareOrdering X87Compare(Extended a, Extended b) {
+  X87Bytes in_a = ToX87(a), in_b = ToX87(b);
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfldt %1\n\tfldt %0\n\tfcom %%st(1)\n\tfnstsw %2\n\tfstp %%st(0)\n\tfstp %%st(0)"
+               : : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+  const uint16_t c3c2c0 = status & 0x4500;
+  Ordering ordering = Ordering::kUnordered;
+  if (c3c2c0 == 0x0000) ordering = Ordering::kGreater;
+  if (c3c2c0 == 0x0100) ordering = Ordering::kLess;
+  if (c3c2c0 == 0x4000) ordering = Ordering::kEqual;
+  return HardwareOrdering{ordering, static_cast<uint8_t>(status & kFlagMask)};
+}
+
+struct HardwareBits {
+  uint64_t bits;
+  uint8_t flags;
+};
+
+HardwareBits X87ToDouble(Extended a) {
+  X87Bytes in = ToX87(a);
+  uint64_t out = 0;
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfldt %1\n\tfstpl %0\n\tfnstsw %2" : "=m"(out) : "m"(in), "m"(status) : "memory");
+  return HardwareBits{out, static_cast<uint8_t>(status & kFlagMask)};
+}
+
+HardwareExtended X87FromDouble(uint64_t bits) {
+  X87Bytes out{};
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfldl %1\n\tfstpt %0\n\tfnstsw %2" : "=m"(out) : "m"(bits), "m"(status) : "memory");
+  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+HardwareExtended X87FromInt64(int64_t n) {
+  X87Bytes out{};
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfildll %1\n\tfstpt %0\n\tfnstsw %2" : "=m"(out) : "m"(n), "m"(status) : "memory");
+  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+HardwareExtended X87RoundToInt(Extended a) {
+  X87Bytes in = ToX87(a), out{};
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfldt %1\n\tfrndint\n\tfstpt %0\n\tfnstsw %2" : "=m"(out) : "m"(in), "m"(status) : "memory");
+  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+// ---- Operands ------------------------------------------------------------------
+
+// Draws operands that reach what matters: every class of encoding, the edges of the
+// exponent range, significands whose products and quotients round at ties.
+class OperandSource {
+ public:
+  explicit OperandSource(uint64_t seed) : random_(seed) {}
+
+  uint64_t Bits() { return random_(); }
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+  bool Coin() { return (random_() & 1) != 0; }
+
+  // A significand: random, or with a short run of significant bits so that results are
+  // exact or land on a tie, or all ones, or a single bit.
+  uint64_t Significand() {
+    switch (Below(6)) {
+      case 0: return Bits();
+      case 1: return Bits() & ~(~uint64_t{0} >> (1 + Below(63)));  // top bits only
+      case 2: return ~uint64_t{0} << Below(64);
+      case 3: return uint64_t{1} << Below(64);
+      case 4: return (Bits() | kIntegerBit) & ~uint64_t{0} << Below(40);
+      default: return Bits() | 1;
+    }
+  }
+
+  // A biased exponent: anywhere, near either end, or near the middle.
+  uint16_t Exponent() {
+    switch (Below(5)) {
+      case 0: return static_cast<uint16_t>(Below(0x8000));
+      case 1: return static_cast<uint16_t>(Below(70));
+      case 2: return static_cast<uint16_t>(0x7FFF - Below(70));
+      case 3: return static_cast<uint16_t>(kExponentBias - 70 + Below(140));
+      default: return static_cast<uint16_t>(1 + Below(0x7FFE));
+    }
+  }
+
+  // Any encoding, weighted towards the interesting ones.
+  Extended Any() {
+    const bool negative = Coin();
+    switch (Below(16)) {
+      case 0: return Extended{Bits(), static_cast<uint16_t>(Bits())};                       // raw 80 bits
+      case 1: return MakeExtended(negative, 0, Coin() ? 0 : Significand() & ~kIntegerBit);  // zero, denormal
+      case 2: return MakeExtended(negative, 0, Significand() | kIntegerBit);                // pseudo-denormal
+      case 3: return MakeExtended(negative, Exponent(), Significand() & ~kIntegerBit);      // unnormal
+      case 4: {                                                                              // NaN, infinity
+        const uint64_t fraction = Coin() ? 0 : Significand() & ~kIntegerBit;
+        return MakeExtended(negative, 0x7FFF, fraction | (Below(8) == 0 ? 0 : kIntegerBit));
+      }
+      default: return MakeExtended(negative, Exponent(), Significand() | kIntegerBit);
+    }
+  }
+
+  // A normal value with the given biased exponent.
+  Extended NormalWithExponent(int32_t exponent) {
+    const int32_t clamped = exponent < 1 ? 1 : (exponent > 0x7FFE ? 0x7FFE : exponent);
+    return MakeExtended(Coin(), static_cast<uint16_t>(clamped), Significand() | kIntegerBit);
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// b chosen against a so that a op b lands where rounding is hardest: at the overflow and
+// underflow edges, on ties one place below a's last bit, or on near cancellation.
+Extended Partner(BinaryOp op, Extended a, OperandSource& source) {
+  const int32_t ea = BiasedExponentOf(a);
+  const int32_t jitter = static_cast<int32_t>(source.Below(5)) - 2;
+  const int32_t edge = source.Coin() ? 0x7FFE : static_cast<int32_t>(source.Below(70)) - 64;
+  switch (op) {
+    case BinaryOp::kMul: return source.NormalWithExponent(edge - ea + kExponentBias + jitter);
+    case BinaryOp::kDiv: return source.NormalWithExponent(ea - edge + kExponentBias + jitter);
+    case BinaryOp::kAdd:
+    case BinaryOp::kSub:
+      switch (source.Below(3)) {
+        case 0: {  // a half or quarter place below a's last bit, or close to it
+          const int32_t eb = ea - 64 - static_cast<int32_t>(source.Below(3));
+          return MakeExtended(source.Coin(), static_cast<uint16_t>(eb < 0 ? 0 : eb),
+                              source.Coin() ? kIntegerBit : source.Significand() | kIntegerBit);
+        }
+        case 1:  // near cancellation
+          return MakeExtended(source.Coin(), static_cast<uint16_t>(ea), a.significand ^ (source.Bits() >> (1 + source.Below(63))));
+        default:
+          return source.NormalWithExponent(ea - static_cast<int32_t>(source.Below(70)));
+      }
+  }
+  return a;
+}
+
+std::string Hex(Extended x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.sign_exponent, x.significand);
+  return text;
+}
+
+class X87ReferenceTest : public testing::Test {
+ protected:
+  void SetUp() override { asm volatile("fninit"); }  // control word 0x037F, empty stack
+};
+
+TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
+  struct Case {
+    BinaryOp op;
+    const char* name;
+    Extended (*software)(Extended, Extended, FloatStatus&);
+  };
+  const Case cases[] = {
+      {BinaryOp::kAdd, "add", ExtendedAdd},
+      {BinaryOp::kSub, "sub", ExtendedSub},
+      {BinaryOp::kMul, "mul", ExtendedMul},
+      {BinaryOp::kDiv, "div", ExtendedDiv},
+  };
+  for (const Case& c : cases) {
+    OperandSource source(kSeed + static_cast<uint64_t>(c.op));
+    int differences = 0;
+    for (int i = 0; i < kCasesPerOperation; ++i) {
+      const Extended a = source.Any();
+      const Extended b = source.Coin() ? source.Any() : Partner(c.op, a, source);
+      FloatStatus status;
+      const Extended ours = c.software(a, b, status);
+      const HardwareExtended x87 = X87Binary(c.op, a, b);
+      if (ours != x87.value || status.flags != x87.flags) {
+        if (differences++ == 0) {
+          ADD_FAILURE() << c.name << "(" << Hex(a) << ", " << Hex(b) << "): x87 " << Hex(x87.value) << " flags "
+                        << int{x87.flags} << ", ours " << Hex(ours) << " flags " << int{status.flags};
+        }
+      }
+    }
+    EXPECT_EQ(differences, 0) << c.name << " differs in " << differences << " of " << kCasesPerOperation;
+  }
+}
+
+TEST_F(X87ReferenceTest, CompareMatches) {
+  OperandSource source(kSeed + 10);
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    const Extended a = source.Any();
+    Extended b = source.Any();
+    switch (source.Below(4)) {
+      case 0: b = a; break;                                  // equal encodings
+      case 1: b = ExtendedNegate(a); break;                  // ±0 and mirror images
+      case 2: b = Extended{a.significand + (source.Coin() ? 1 : -1), a.sign_exponent}; break;  // neighbours
+      default: break;
+    }
+    FloatStatus status;
+    const Ordering ours = ExtendedCompare(a, b, status);
+    const HardwareOrdering x87 = X87Compare(a, b);
+    if (ours != x87.ordering || status.flags != x87.flags) {
+      if (differences++ == 0) {
+        ADD_FAILURE() << "compare(" << Hex(a) << ", " << Hex(b) << "): x87 " << static_cast<int>(x87.ordering)
+                      << " flags " << int{x87.flags} << ", ours " << static_cast<int>(ours) << " flags "
+                      << int{status.flags};
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
+  OperandSource source(kSeed + 11);
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    Extended a = source.Any();
+    if (source.Coin()) {
+      // Near the double's overflow, its denormal range and below it, or on a tie at bit 11.
+      const int32_t exponents[] = {0x43FE, 0x43FF, 0x43FD, 0x3C01, 0x3C00, 0x3BFF, 0x3BCC, 0x3BCB, 0x3BCA};
+      const int32_t exponent = exponents[source.Below(9)] - static_cast<int32_t>(source.Below(60) < 52 ? 0 : source.Below(60));
+      uint64_t significand = source.Significand() | kIntegerBit;
+      if (source.Coin()) significand = (significand & ~uint64_t{0x7FF}) | (source.Coin() ? 0x400 : 0x3FF);
+      a = MakeExtended(source.Coin(), static_cast<uint16_t>(exponent), significand);
+    }
+    FloatStatus status;
+    const uint64_t ours = ExtendedToDoubleBits(a, status);
+    const HardwareBits x87 = X87ToDouble(a);
+    if (ours != x87.bits || status.flags != x87.flags) {
+      if (differences++ == 0) {
+        ADD_FAILURE() << "to double(" << Hex(a) << "): x87 " << std::hex << x87.bits << " flags " << int{x87.flags}
+                      << ", ours " << ours << " flags " << int{status.flags};
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
+  OperandSource source(kSeed + 12);
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    Extended a = source.Any();
+    if (source.Coin()) {
+      // Values with 0 to 66 integer bits, often with a fraction of exactly one half.
+      const uint16_t exponent = static_cast<uint16_t>(kExponentBias - 3 + source.Below(70));
+      uint64_t significand = source.Significand() | kIntegerBit;
+      const int fraction_bits = 63 - (exponent - kExponentBias);
+      if (fraction_bits > 0 && fraction_bits < 64 && source.Coin()) {
+        significand = (significand >> fraction_bits << fraction_bits) | (uint64_t{1} << (fraction_bits - 1));
+      }
+      a = MakeExtended(source.Coin(), exponent, significand);
+    }
+    FloatStatus status;
+    const Extended ours = ExtendedRoundToInt(a, status);
+    const HardwareExtended x87 = X87RoundToInt(a);
+    if (ours != x87.value || status.flags != x87.flags) {
+      if (differences++ == 0) {
+        ADD_FAILURE() << "round to integer(" << Hex(a) << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
+                      << ", ours " << Hex(ours) << " flags " << int{status.flags};
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST_F(X87ReferenceTest, WideningMatches) {
+  OperandSource source(kSeed + 13);
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    uint64_t bits = source.Bits();
+    switch (source.Below(4)) {
+      case 0: bits &= 0x800FFFFFFFFFFFFF; break;                           // zeros and denormals
+      case 1: bits |= 0x7FF0000000000000; break;                           // infinities and NaNs
+      case 2: bits &= 0x800FFFFFFFFFFFFF >> source.Below(53); break;       // small denormals
+      default: break;
+    }
+    FloatStatus status;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    const Extended ours = ExtendedFromDouble(d, status);
+    const HardwareExtended x87 = X87FromDouble(bits);
+    if (ours != x87.value || status.flags != x87.flags) {
+      if (differences++ == 0) {
+        ADD_FAILURE() << "widen(" << std::hex << bits << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
+                      << ", ours " << Hex(ours) << " flags " << int{status.flags};
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST_F(X87ReferenceTest, IntegerConversionMatches) {
+  OperandSource source(kSeed + 14);
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    const int64_t n = static_cast<int64_t>(source.Bits() >> source.Below(64)) * (source.Coin() ? 1 : -1);
+    const Extended ours = ExtendedFromInt64(n);
+    const HardwareExtended x87 = X87FromInt64(n);
+    if (ours != x87.value || x87.flags != 0) {
+      if (differences++ == 0) ADD_FAILURE() << "from integer(" << n << "): x87 " << Hex(x87.value) << ", ours " << Hex(ours);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+}  // namespace
+}  // namespace sphere::fpu
+
+#else
+
+TEST(X87ReferenceTest, NeedsAnX87) { GTEST_SKIP() << "the host has no x87 unit to compare with"; }
+
+#endif
