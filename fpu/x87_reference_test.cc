@@ -215,6 +215,31 @@ std::string Hex(Extended x) {
   return text;
 }
 
+constexpr uint8_t kAllFlags = 0x3F;
+
+// How often the hardware raised each flag and gave a denormal result: proof that the
+// operands reached the paths that matter, not just the easy middle of the range.
+class FlagTally {
+ public:
+  void Count(uint8_t flags, Extended result) {
+    for (int bit = 0; bit < 6; ++bit) raised_[bit] += (flags >> bit) & 1;
+    if (BiasedExponentOf(result) == 0 && result.significand != 0) ++denormal_results_;
+  }
+  void ExpectReached(const char* name, uint8_t expected_flags) const {
+    constexpr int kMinimum = 1000;
+    for (int bit = 0; bit < 6; ++bit) {
+      if ((expected_flags >> bit) & 1) {
+        EXPECT_GE(raised_[bit], kMinimum) << name << ": flag bit " << bit;
+      }
+    }
+    EXPECT_GE(denormal_results_, kMinimum) << name << ": denormal results";
+  }
+
+ private:
+  int raised_[6] = {};
+  int denormal_results_ = 0;
+};
+
 class X87ReferenceTest : public testing::Test {
  protected:
   void SetUp() override { asm volatile("fninit"); }  // control word 0x037F, empty stack
@@ -235,12 +260,16 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
   for (const Case& c : cases) {
     OperandSource source(kSeed + static_cast<uint64_t>(c.op));
     int differences = 0;
+    FlagTally tally;
     for (int i = 0; i < kCasesPerOperation; ++i) {
-      const Extended a = source.Any();
+      // Now and then a starts at the top of the range, where sums overflow.
+      const Extended a = source.Below(8) == 0 ? source.NormalWithExponent(0x7FFE - static_cast<int32_t>(source.Below(3)))
+                                              : source.Any();
       const Extended b = source.Coin() ? source.Any() : Partner(c.op, a, source);
       FloatStatus status;
       const Extended ours = c.software(a, b, status);
       const HardwareExtended x87 = X87Binary(c.op, a, b);
+      tally.Count(x87.flags, x87.value);
       if (ours != x87.value || status.flags != x87.flags) {
         if (differences++ == 0) {
           ADD_FAILURE() << c.name << "(" << Hex(a) << ", " << Hex(b) << "): x87 " << Hex(x87.value) << " flags "
@@ -249,6 +278,11 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
       }
     }
     EXPECT_EQ(differences, 0) << c.name << " differs in " << differences << " of " << kCasesPerOperation;
+    // Sums are exact in the denormal range, so only products and quotients underflow.
+    uint8_t reachable = kAllFlags & ~kZeroDivideFlag & ~kUnderflowFlag;
+    if (c.op == BinaryOp::kMul || c.op == BinaryOp::kDiv) reachable |= kUnderflowFlag;
+    if (c.op == BinaryOp::kDiv) reachable |= kZeroDivideFlag;
+    tally.ExpectReached(c.name, reachable);
   }
 }
 

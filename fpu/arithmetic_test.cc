@@ -1,0 +1,143 @@
+#include "fpu/arithmetic.h"
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "fpu/floating_point_fault.h"
+#include "fpu/floating_point_unit.h"
+
+namespace sphere::fpu {
+namespace {
+
+constexpr Extended kOne = MakeExtended(false, 0x3FFF, kIntegerBit);
+constexpr Extended kThree = MakeExtended(false, 0x4000, 0xC000000000000000);
+constexpr Extended kZero{};
+constexpr Extended kInfinity = MakeExtended(false, 0x7FFF, kIntegerBit);
+constexpr Extended kLargest = MakeExtended(false, 0x7FFE, ~uint64_t{0});
+constexpr Extended kSmallestNormal = MakeExtended(false, 0x0001, kIntegerBit);
+constexpr Extended kDenormal = MakeExtended(false, 0x0000, 1);
+constexpr Extended kSignalingNaN = MakeExtended(false, 0x7FFF, 0x8000000000000001);
+constexpr Extended kUnnormal = MakeExtended(false, 0x3FFF, 0x4000000000000000);
+constexpr Extended kDoubleOverflow = MakeExtended(false, 0x43FF, kIntegerBit);  // 2^1024
+
+// One operation under a control word: the fault's code if it trapped (nullopt if it
+// delivered), and the unit's flags afterwards.
+struct Outcome {
+  std::optional<uint32_t> fault_code;
+  uint8_t flags;
+};
+
+Outcome RunUnder(uint16_t control_word, const std::function<void()>& operation) {
+  FloatingPointSetUp();
+  ThisThreadUnit().control_word = control_word;
+  Outcome outcome{std::nullopt, 0};
+  try {
+    operation();
+  } catch (const FloatingPointFault& fault) {
+    outcome.fault_code = fault.exception_code;
+  }
+  outcome.flags = ThisThreadUnit().status_flags;
+  return outcome;
+}
+
+TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
+  // The sink proves that a trapped operation delivers nothing.
+  static Extended sink;
+  struct Case {
+    const char* what;
+    uint16_t control_word;
+    std::function<void()> operation;
+    std::optional<uint32_t> fault_code;
+    uint8_t flags;
+  };
+  const Case cases[] = {
+      // Under the system's control word: invalid, zero divide and overflow trap.
+      {"0/0", kSystemControlWord, [] { sink = Divide(kZero, kZero); }, kStatusFloatInvalidOperation, kInvalidFlag},
+      {"inf-inf", kSystemControlWord, [] { sink = Subtract(kInfinity, kInfinity); }, kStatusFloatInvalidOperation,
+       kInvalidFlag},
+      {"unnormal", kSystemControlWord, [] { sink = Add(kUnnormal, kOne); }, kStatusFloatInvalidOperation,
+       kInvalidFlag},
+      {"compare NaN", kSystemControlWord, [] { Compare(kSignalingNaN, kOne); }, kStatusFloatInvalidOperation,
+       kInvalidFlag},
+      {"round NaN", kSystemControlWord, [] { sink = RoundToInteger(kSignalingNaN); }, kStatusFloatInvalidOperation,
+       kInvalidFlag},
+      {"widen sNaN", kSystemControlWord, [] { sink = Widen(std::bit_cast<double>(uint64_t{0x7FF0000000000001})); },
+       kStatusFloatInvalidOperation, kInvalidFlag},
+      {"1/0", kSystemControlWord, [] { sink = Divide(kOne, kZero); }, kStatusFloatDivideByZero, kZeroDivideFlag},
+      {"max*3", kSystemControlWord, [] { sink = Multiply(kLargest, kThree); }, kStatusFloatOverflow,
+       kOverflowFlag | kInexactFlag},
+      {"max+max", kSystemControlWord, [] { sink = Add(kLargest, kLargest); }, kStatusFloatOverflow,
+       kOverflowFlag | kInexactFlag},
+      {"to double 2^1024", kSystemControlWord, [] { RoundToDouble(kDoubleOverflow); }, kStatusFloatOverflow,
+       kOverflowFlag | kInexactFlag},
+      // Masked: denormal, underflow and inexact only leave their flags.
+      {"1/3", kSystemControlWord, [] { sink = Divide(kOne, kThree); }, std::nullopt, kInexactFlag},
+      {"denormal*1", kSystemControlWord, [] { sink = Multiply(kDenormal, kOne); }, std::nullopt, kDenormalFlag},
+      {"tiny/3", kSystemControlWord, [] { sink = Divide(kSmallestNormal, kThree); }, std::nullopt,
+       kUnderflowFlag | kInexactFlag},
+      {"round 1/3", kSystemControlWord, [] { sink = RoundToInteger(Divide(kOne, kThree)); }, std::nullopt,
+       kInexactFlag},
+      {"exact", kSystemControlWord, [] { sink = Add(kOne, kThree); }, std::nullopt, 0},
+      // With everything unmasked the highest-priority kind names the fault.
+      {"denormal*3 all unmasked", 0x1300, [] { sink = Multiply(kDenormal, kThree); }, kStatusFloatDenormalOperand,
+       kDenormalFlag},
+      {"max*3 all unmasked", 0x1300, [] { sink = Multiply(kLargest, kThree); }, kStatusFloatOverflow,
+       kOverflowFlag | kInexactFlag},
+      {"tiny/3 all unmasked", 0x1300, [] { sink = Divide(kSmallestNormal, kThree); }, kStatusFloatUnderflow,
+       kUnderflowFlag | kInexactFlag},
+      {"1/3 all unmasked", 0x1300, [] { sink = Divide(kOne, kThree); }, kStatusFloatInexactResult, kInexactFlag},
+      // Everything masked: nothing traps, the flags still record.
+      {"1/0 all masked", 0x133F, [] { sink = Divide(kOne, kZero); }, std::nullopt, kZeroDivideFlag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink = MakeExtended(true, 0x1234, 0x5678);
+    const Outcome outcome = RunUnder(c.control_word, c.operation);
+    EXPECT_EQ(outcome.fault_code, c.fault_code);
+    EXPECT_EQ(outcome.flags, c.flags);
+    if (c.fault_code) {
+      EXPECT_EQ(sink, MakeExtended(true, 0x1234, 0x5678)) << "a trapped operation stored a result";
+    }
+  }
+}
+
+TEST(ArithmeticTest, FlagsAreStickyUntilSetUp) {
+  FloatingPointSetUp();
+  Divide(kOne, kThree);
+  Multiply(kDenormal, kOne);
+  EXPECT_EQ(ThisThreadUnit().status_flags, kInexactFlag | kDenormalFlag);
+  Add(kOne, kOne);  // exact: clears nothing
+  EXPECT_EQ(ThisThreadUnit().status_flags, kInexactFlag | kDenormalFlag);
+  ThisThreadUnit().control_word = 0x037F;
+  FloatingPointSetUp();
+  EXPECT_EQ(ThisThreadUnit().status_flags, 0);
+  EXPECT_EQ(ThisThreadUnit().control_word, 0x1332);
+}
+
+// The fault names the code that called the operation, not the arithmetic inside it.
+[[gnu::noinline]] void DivideByZeroHere() {
+  static volatile Extended sink;
+  const Extended result = Divide(kOne, kZero);
+  sink.significand = result.significand;
+}
+
+TEST(ArithmeticTest, FaultCarriesTheCallersAddress) {
+  FloatingPointSetUp();
+  const auto* caller = reinterpret_cast<const char*>(&DivideByZeroHere);
+  try {
+    DivideByZeroHere();
+    FAIL() << "no fault";
+  } catch (const FloatingPointFault& fault) {
+    const auto* address = static_cast<const char*>(fault.address);
+    EXPECT_GT(address, caller);
+    EXPECT_LT(address, caller + 4096);
+  }
+}
+
+}  // namespace
+}  // namespace sphere::fpu
