@@ -1,0 +1,121 @@
+// Byte input and output allocate nothing: every global operator new in this program is
+// counted, over real descriptors (the recording fake allocates for its records).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "console/pending_io_error.h"
+#include "console/stream_input.h"
+#include "console/stream_output.h"
+#include "console/text_stream.h"
+#include "platform/redirected_descriptor.h"
+
+namespace {
+
+int allocations = 0;
+
+void* CountedAllocation(std::size_t size) {
+  ++allocations;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace sphere::console {
+namespace {
+
+using platform::RedirectedDescriptor;
+
+class StreamAllocationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitStreams();
+    PendingIoError = 0;
+    file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+  }
+  void TearDown() override { std::fclose(file); }
+  FILE* file = nullptr;
+};
+
+TEST_F(StreamAllocationTest, ReadingAMegabyteLineAllocatesNothing) {
+  const std::string line(1 << 20, '7');
+  ASSERT_EQ(write(fileno(file), line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ASSERT_EQ(write(fileno(file), "\r\n 5", 4), 4);
+  ASSERT_EQ(lseek(fileno(file), 0, SEEK_SET), 0);
+  NextCharResult next{};
+  bool blanksEnded = true;
+  int counted;
+  {
+    RedirectedDescriptor input(0, fileno(file));
+    allocations = 0;
+    SkipLine(StdIn);
+    blanksEnded = SkipBlanks(StdIn);
+    next = NextChar(StdIn);
+    NextChar(StdIn);
+    counted = allocations;
+  }
+  EXPECT_EQ(counted, 0);
+  EXPECT_FALSE(blanksEnded);
+  EXPECT_EQ(next.byte, '5');
+  EXPECT_EQ(PendingIoError, 0);
+}
+
+TEST_F(StreamAllocationTest, WritingBytesSpacesAndLineEndsAllocatesNothing) {
+  const std::string chunk(1000, 'x');
+  int counted;
+  {
+    RedirectedDescriptor output(1, fileno(file));
+    allocations = 0;
+    for (int i = 0; i < 100; ++i) {
+      PutBytes(StdOut, reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int32_t>(chunk.size()));
+      PutSpaces(StdOut, 150);
+      PutPadded(StdOut, reinterpret_cast<const uint8_t*>("2.00"), 4, 7);
+      PutLineEnd(StdOut);
+      EndStatement(StdOut);
+    }
+    FlushOutput(StdOut);
+    CloseStream(StdOut);
+    counted = allocations;
+  }
+  EXPECT_EQ(counted, 0);
+  EXPECT_EQ(lseek(fileno(file), 0, SEEK_END), 100 * (1000 + 150 + 7 + 2));
+  EXPECT_EQ(PendingIoError, 0);
+}
+
+// The count is live: the one operation allowed to allocate is seen to do so.
+TEST_F(StreamAllocationTest, PutTextAllocatesForItsConvertedBytes) {
+  int counted;
+  {
+    RedirectedDescriptor output(1, fileno(file));
+    allocations = 0;
+    PutText(StdOut, u"zadejte r:");
+    counted = allocations;
+  }
+  EXPECT_EQ(counted, 1);
+}
+
+}  // namespace
+}  // namespace sphere::console

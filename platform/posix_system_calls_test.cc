@@ -1,0 +1,306 @@
+#include "platform/posix_system_calls.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/recording_system_calls.h"
+#include "platform/redirected_descriptor.h"
+#include "platform/system_error.h"
+
+namespace sphere::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+Handle HandleOf(int fd) { return fd + 1; }
+
+// Both ends of a pipe, closed when the test ends.
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  int reader() const { return fds[0]; }
+  int writer() const { return fds[1]; }
+  void CloseWriter() {
+    close(fds[1]);
+    fds[1] = -1;
+  }
+  void CloseReader() {
+    close(fds[0]);
+    fds[0] = -1;
+  }
+};
+
+void SetNonBlocking(int fd) { ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0); }
+
+// A SIGUSR1 handler installed without SA_RESTART, so a blocked read or write
+// returns EINTR; counts its deliveries.
+std::atomic<int> interruptions{0};
+void CountInterruption(int) { interruptions.fetch_add(1); }
+
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = CountInterruption;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &previous_);
+    interruptions = 0;
+  }
+  ~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+TEST(PosixGetStdHandle, GivesDescriptorPlusOneOrNullWhenTheDescriptorIsNotOpen) {
+  PosixSystemCalls calls;
+  const int null = open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  Handle open0, closed0;
+  {
+    RedirectedDescriptor input(0, null);
+    open0 = calls.GetStdHandle(kStdInputHandle);
+  }
+  {
+    RedirectedDescriptor input(0, -1);
+    closed0 = calls.GetStdHandle(kStdInputHandle);
+  }
+  close(null);
+  EXPECT_EQ(open0, 1);
+  EXPECT_EQ(closed0, kNullHandle);
+  // The test runner's own output and error descriptors are open.
+  EXPECT_EQ(calls.GetStdHandle(kStdOutputHandle), 2);
+  EXPECT_EQ(calls.GetStdHandle(kStdErrorHandle), 3);
+}
+
+TEST(PosixGetStdHandle, RejectsOtherNumbersWithTheInvalidHandleCode) {
+  PosixSystemCalls calls;
+  for (int32_t which : {-13, -9, 0, 1}) {
+    EXPECT_EQ(calls.GetStdHandle(which), kInvalidHandleValue) << which;
+    EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
+  }
+}
+
+TEST(PosixGetFileType, TellsCharacterDevicesFromFilesAndPipes) {
+  PosixSystemCalls calls;
+  Pipe pipe;
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const int null = open("/dev/null", O_WRONLY);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+
+  EXPECT_EQ(calls.GetFileType(HandleOf(null)), kFileTypeChar);
+  EXPECT_EQ(calls.GetFileType(HandleOf(fileno(file))), kFileTypeDisk);
+  EXPECT_EQ(calls.GetFileType(HandleOf(pipe.writer())), kFileTypePipe);
+  EXPECT_EQ(calls.GetFileType(HandleOf(sockets[0])), kFileTypePipe);
+
+  close(sockets[0]);
+  close(sockets[1]);
+  close(null);
+  std::fclose(file);
+  // A descriptor that is not open, and the null handle, have no type.
+  EXPECT_EQ(calls.GetFileType(HandleOf(sockets[0])), kFileTypeUnknown);
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
+  EXPECT_EQ(calls.GetFileType(kNullHandle), kFileTypeUnknown);
+}
+
+TEST(PosixReadFile, DeliversWhatIsThereThenZeroAtTheEnd) {
+  PosixSystemCalls calls;
+  Pipe pipe;
+  ASSERT_EQ(write(pipe.writer(), "abc", 3), 3);
+  pipe.CloseWriter();
+  uint8_t buffer[128];
+  uint32_t delivered = 99;
+  ASSERT_TRUE(calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered));
+  EXPECT_EQ(std::string(buffer, buffer + delivered), "abc");
+  ASSERT_TRUE(calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered));
+  EXPECT_EQ(delivered, 0u);
+}
+
+TEST(PosixReadFile, RetriesWhenASignalInterruptsTheWait) {
+  PosixSystemCalls calls;
+  InterruptingSignal signal;
+  Pipe pipe;
+  const pthread_t reader = pthread_self();
+  std::thread late([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    pthread_kill(reader, SIGUSR1);
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(write(pipe.writer(), "7", 1), 1);
+  });
+  uint8_t buffer[128];
+  uint32_t delivered = 0;
+  const bool ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
+  late.join();
+  EXPECT_EQ(interruptions.load(), 1);
+  ASSERT_TRUE(ok) << calls.GetLastError();
+  EXPECT_EQ(std::string(buffer, buffer + delivered), "7");
+}
+
+TEST(PosixReadFile, WaitsOnANonBlockingDescriptorUntilTheWriterSends) {
+  PosixSystemCalls calls;
+  Pipe pipe;
+  SetNonBlocking(pipe.reader());
+  std::thread late([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(write(pipe.writer(), "late", 4), 4);
+  });
+  uint8_t buffer[128];
+  uint32_t delivered = 0;
+  const bool ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
+  late.join();
+  ASSERT_TRUE(ok) << calls.GetLastError();
+  EXPECT_EQ(std::string(buffer, buffer + delivered), "late");
+}
+
+TEST(PosixReadFile, AResetConnectionIsABrokenPipe) {
+  PosixSystemCalls calls;
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  // Closing a socket with unread data resets its peer.
+  ASSERT_EQ(write(sockets[1], "x", 1), 1);
+  close(sockets[0]);
+  uint8_t buffer[128];
+  uint32_t delivered = 0;
+  EXPECT_FALSE(calls.ReadFile(HandleOf(sockets[1]), buffer, sizeof buffer, delivered));
+  EXPECT_EQ(calls.GetLastError(), kErrorBrokenPipe);
+  close(sockets[1]);
+}
+
+TEST(PosixReadFile, FailuresGiveTheMappedCode) {
+  PosixSystemCalls calls;
+  const int directory = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  uint8_t buffer[128];
+  uint32_t delivered = 0;
+  EXPECT_FALSE(calls.ReadFile(HandleOf(directory), buffer, sizeof buffer, delivered));
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidFunction);
+  close(directory);
+  EXPECT_FALSE(calls.ReadFile(kNullHandle, buffer, sizeof buffer, delivered));
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
+}
+
+// Writes a megabyte into a pipe that holds far less, read slowly on the other side:
+// every partial write, EAGAIN and signal must be carried through to the last byte.
+class PosixWriteFileTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PosixWriteFileTest, CompletesShortWritesUntilEveryByteIsOut) {
+  const bool nonBlocking = GetParam();
+  PosixSystemCalls calls;
+  InterruptingSignal signal;
+  Pipe pipe;
+  if (nonBlocking) SetNonBlocking(pipe.writer());
+  std::string sent(1 << 20, '\0');
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 251);
+  std::string received;
+  const pthread_t writer = pthread_self();
+  std::thread reader([&] {
+    char chunk[4096];
+    std::this_thread::sleep_for(milliseconds(50));
+    pthread_kill(writer, SIGUSR1);
+    for (;;) {
+      const ssize_t got = read(pipe.reader(), chunk, sizeof chunk);
+      if (got <= 0) break;
+      received.append(chunk, static_cast<size_t>(got));
+    }
+  });
+  uint32_t written = 0;
+  const bool ok = calls.WriteFile(HandleOf(pipe.writer()), reinterpret_cast<const uint8_t*>(sent.data()),
+                                  static_cast<uint32_t>(sent.size()), written);
+  pipe.CloseWriter();
+  reader.join();
+  ASSERT_TRUE(ok) << calls.GetLastError();
+  EXPECT_EQ(written, sent.size());
+  EXPECT_TRUE(received == sent) << "received " << received.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockingAndNot, PosixWriteFileTest, ::testing::Bool());
+
+TEST(PosixWriteFile, FailuresGiveTheMappedCode) {
+  PosixSystemCalls calls;
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const uint8_t bytes[3] = {'a', 'b', 'c'};
+  uint32_t written = 9;
+  EXPECT_FALSE(calls.WriteFile(HandleOf(full), bytes, 3, written));
+  EXPECT_EQ(calls.GetLastError(), kErrorDiskFull);
+  EXPECT_EQ(written, 0u);
+  close(full);
+  EXPECT_FALSE(calls.WriteFile(kNullHandle, bytes, 3, written));
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
+}
+
+TEST(PosixCloseHandle, ClosesTheDescriptorAndFailsOnOneNotOpen) {
+  PosixSystemCalls calls;
+  const int fd = open("/dev/null", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(calls.CloseHandle(HandleOf(fd)));
+  EXPECT_LT(fcntl(fd, F_GETFD), 0);
+  EXPECT_FALSE(calls.CloseHandle(HandleOf(fd)));
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
+}
+
+TEST(PosixCodePage, TheSystemCodePageIsUtf8) {
+  PosixSystemCalls calls;
+  EXPECT_EQ(calls.GetACP(), kCodePageUtf8);
+}
+
+TEST(PosixWideCharToMultiByte, AsksTheSizeThenFillsForEveryUtf8CodePage) {
+  PosixSystemCalls calls;
+  const std::u16string text = u"r\u00E9\u20AC";  // 1 + 2 + 3 bytes
+  for (uint32_t codePage : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
+    const int32_t size = calls.WideCharToMultiByte(codePage, text, nullptr, 0);
+    ASSERT_EQ(size, 6) << codePage;
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    ASSERT_EQ(calls.WideCharToMultiByte(codePage, text, out.data(), size), 6);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "r\xC3\xA9\xE2\x82\xAC");
+  }
+}
+
+TEST(PosixWideCharToMultiByte, FailsForASmallBufferOrAnUnknownCodePage) {
+  PosixSystemCalls calls;
+  uint8_t out[8];
+  EXPECT_EQ(calls.WideCharToMultiByte(kCodePageUtf8, u"\u20AC\u20AC", out, 5), 0);
+  EXPECT_EQ(calls.GetLastError(), kErrorInsufficientBuffer);
+  EXPECT_EQ(calls.WideCharToMultiByte(1252, u"abc", out, 8), 0);
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidParameter);
+}
+
+TEST(ReplaceSystemCalls, RoutesEveryCallThroughTheInstalledTableAndRestores) {
+  const int null = open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  RedirectedDescriptor input(0, null);
+  close(null);
+  {
+    RecordingSystemCalls fake;
+    fake.stdHandles[kStdInputHandle] = 42;
+    EXPECT_EQ(GetStdHandle(kStdInputHandle), 42);
+    uint32_t written = 0;
+    EXPECT_TRUE(WriteFile(42, reinterpret_cast<const uint8_t*>("hi"), 2, written));
+    EXPECT_THAT(fake.calls, ::testing::ElementsAre("GetStdHandle(-10)", "WriteFile(42, 2)"));
+    EXPECT_EQ(fake.written, "hi");
+  }
+  EXPECT_EQ(GetStdHandle(kStdInputHandle), 1);
+}
+
+}  // namespace
+}  // namespace sphere::platform

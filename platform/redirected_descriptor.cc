@@ -1,0 +1,30 @@
+#include "platform/redirected_descriptor.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sphere::platform {
+
+// saved_ is -1 when target was not open to begin with; the scope then ends with it closed.
+RedirectedDescriptor::RedirectedDescriptor(int target, int source) : target_(target), saved_(dup(target)) {
+  std::fflush(nullptr);
+  if (source < 0) {
+    close(target);
+  } else if (dup2(source, target) < 0) {
+    // A test that cannot set up its descriptors must not run against the runner's own.
+    std::abort();
+  }
+}
+
+RedirectedDescriptor::~RedirectedDescriptor() {
+  if (saved_ < 0) {
+    close(target_);
+    return;
+  }
+  dup2(saved_, target_);
+  close(saved_);
+}
+
+}  // namespace sphere::platform
