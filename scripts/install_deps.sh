@@ -5,6 +5,9 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   valgrind strace
+  # Cross targets: 32-bit x86 and AArch64 under qemu-user. g++-12-multilib, not the
+  # g++-multilib metapackage, which Debian's cross compilers conflict with.
+  g++-12-multilib g++-aarch64-linux-gnu qemu-user
 )
 missing=()
 for p in "${packages[@]}"; do
