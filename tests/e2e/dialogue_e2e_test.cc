@@ -1,0 +1,130 @@
+// The dialogue end to end: the built program with its input and output redirected.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/child_process.h"
+
+namespace sphere::e2e {
+namespace {
+
+struct DialogueCase {
+  const char* name;
+  std::string input;
+  std::string expected_out;
+};
+
+// "zadejte r:" then the three labelled lines, each field right-aligned in 7.
+std::string Dialogue(const std::string& radius, const std::string& volume, const std::string& surface) {
+  auto field = [](const std::string& text) {
+    return std::string(text.size() < 7 ? 7 - text.size() : 0, ' ') + text;
+  };
+  return "zadejte r:polomer:" + field(radius) + "\r\nobjem je:" + field(volume) +
+         "\r\npovrch je" + field(surface) + "\r\n";
+}
+
+class DialogueTest : public testing::TestWithParam<DialogueCase> {};
+
+TEST_P(DialogueTest, WritesTheThreeLinesAndEndsWithZero) {
+  RunSetup setup;
+  setup.input_bytes = GetParam().input;
+  const RunResult run = RunProgram(setup);
+  EXPECT_EQ(run.out, GetParam().expected_out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radii, DialogueTest,
+    testing::Values(
+        DialogueCase{"Two", "2\r\n", Dialogue("2.00", "33.51", "50.27")},
+        DialogueCase{"TwoWithoutLineEnd", "2", Dialogue("2.00", "33.51", "50.27")},
+        DialogueCase{"EmptyInput", "", Dialogue("0.00", "0.00", "0.00")},
+        DialogueCase{"MinusOne", "-1\n", Dialogue("-1.00", "-4.19", "12.57")},
+        DialogueCase{"Thousand", "1000\n", Dialogue("1000.00", "4188790204.79", "12566370.61")},
+        DialogueCase{"NegativeZero", "-0\n", Dialogue("-0.00", "-0.00", "0.00")},
+        DialogueCase{"EmptyLineFirst", "\n7\n", Dialogue("7.00", "1436.76", "615.75")},
+        DialogueCase{"BlanksAndSecondNumber", " \t 2.5  9\n", Dialogue("2.50", "65.45", "78.54")},
+        DialogueCase{"HugeRadiusIsInfinite", "1e5120\n", Dialogue("+Inf", "+Inf", "+Inf")},
+        DialogueCase{"HugeNegativeRadius", "-1e5120\n", Dialogue("-Inf", "-Inf", "+Inf")},
+        DialogueCase{"TinyRadiusGivesZeroVolume", "1E-110\n", Dialogue("0.00", "0.00", "0.00")}),
+    [](const testing::TestParamInfo<DialogueCase>& info) { return std::string(info.param.name); });
+
+// The formulas' last bits, seen through fields that show 18 significant digits: the
+// printed volume and surface read back as exactly the doubles the x87 computes with
+// the program's constants, in the program's order of evaluation.
+#if defined(__i386__) || defined(__x86_64__)
+double X87Formula(double r, uint64_t significand, uint16_t exponent, bool volume) {
+  long double k;
+  unsigned char bytes[10];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(significand >> (8 * i));
+  bytes[8] = static_cast<unsigned char>(exponent);
+  bytes[9] = static_cast<unsigned char>(exponent >> 8);
+  __builtin_memcpy(&k, bytes, 10);
+  volatile long double t = static_cast<long double>(r) * r;
+  if (volume) t = t * r;
+  t = t * k;
+  return static_cast<double>(t);
+}
+#endif
+
+TEST(DialogueDigits, FixedFieldsShowTheFormulasToTheLastBit) {
+#if !(defined(__i386__) || defined(__x86_64__))
+  GTEST_SKIP() << "needs the x87 unit as the reference";
+#else
+  for (const char* radius : {"123456789", "987654321.125", "4.5e8", "271828182845.9045", "6.02214076e11"}) {
+    RunSetup setup;
+    setup.input_bytes = std::string(radius) + "\n";
+    const RunResult run = RunProgram(setup);
+    ASSERT_EQ(run.exit_code, 0) << radius;
+    const double r = std::strtod(radius, nullptr);
+    const std::string lines = run.out.substr(run.out.find("polomer:"));
+    const double printed_r = std::strtod(lines.c_str() + 8, nullptr);
+    const double printed_v = std::strtod(lines.c_str() + lines.find("objem je:") + 9, nullptr);
+    const double printed_s = std::strtod(lines.c_str() + lines.find("povrch je") + 9, nullptr);
+    EXPECT_EQ(printed_r, r) << radius;
+    EXPECT_EQ(printed_v, X87Formula(r, 0x860A91C16B9B2C24, 0x4001, true)) << radius << "\n" << run.out;
+    EXPECT_EQ(printed_s, X87Formula(r, 0xC90FDAA22168C235, 0x4002, false)) << radius << "\n" << run.out;
+  }
+#endif
+}
+
+TEST(DialogueDigits, VolumeFrom2To120OnIsInExponentNotation) {
+  RunSetup setup;
+  setup.input_bytes = "1e12\n";
+  const RunResult run = RunProgram(setup);
+  EXPECT_NE(run.out.find("polomer:1000000000000.00\r\nobjem je: 4.2E+0036\r\npovrch je"), std::string::npos)
+      << run.out;
+}
+
+TEST(DialogueOutput, FileReceivesEverythingInOneWriteAtTheEnd) {
+  if (system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string trace = dir.path() + "/trace";
+  RunSetup setup;
+  setup.input_bytes = "2\n";
+  setup.trace_prefix = {"/usr/bin/strace", "-qq", "-e", "trace=write", "-o", trace};
+  const RunResult run = RunProgram(setup);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.size(), 63u);
+  const std::string calls = ReadFile(trace);
+  size_t writes_to_stdout = 0;
+  for (size_t at = calls.find("write(1,"); at != std::string::npos; at = calls.find("write(1,", at + 1)) {
+    ++writes_to_stdout;
+  }
+  EXPECT_EQ(writes_to_stdout, 1u) << calls;
+}
+
+TEST(DialogueOutput, PipeWithoutReaderFailsOnlyAtTheUnreportedFinalClose) {
+  RunSetup setup;
+  setup.input_bytes = "2\n";
+  setup.output = OutputKind::kPipeNoReader;
+  const RunResult run = RunProgram(setup);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace sphere::e2e
