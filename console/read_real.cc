@@ -1,0 +1,42 @@
+#include "console/read_real.h"
+
+#include <cstdint>
+
+#include "console/pending_io_error.h"
+#include "console/stream_input.h"
+#include "console/text_to_real.h"
+
+namespace sphere::console {
+
+namespace {
+
+// The longest token; a longer run of token bytes is cut here, the rest left unread.
+constexpr int32_t kMaxTokenLength = 64;
+// "Invalid numeric input".
+constexpr int32_t kInvalidNumericInput = 106;
+// Bytes up to the space are blanks; every other byte belongs to a token.
+constexpr uint8_t kLastBlank = 32;
+
+}  // namespace
+
+fpu::Extended ReadReal(TTextStream& stream) {
+  if (SkipBlanks(stream)) return fpu::MakeExtended(false, 0, 0);
+
+  uint8_t token[kMaxTokenLength];
+  int32_t length = 0;
+  while (length < kMaxTokenLength) {
+    const NextCharResult next = NextChar(stream);
+    if (next.end) break;
+    if (next.byte <= kLastBlank) {
+      UngetChar(stream);  // the blank that ends the token stays in the stream
+      break;
+    }
+    token[length++] = next.byte;
+  }
+
+  const TextToRealResult result = TextToReal(token, length);
+  if (result.error_position != 0) PendingIoError = kInvalidNumericInput;
+  return result.value;
+}
+
+}  // namespace sphere::console

@@ -1,0 +1,73 @@
+#include "console/scale_by_power_of_ten.h"
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "fpu/floating_point_fault.h"
+#include "fpu/floating_point_unit.h"
+
+namespace sphere::console {
+namespace {
+
+using fpu::MakeExtended;
+
+constexpr fpu::Extended kOne = MakeExtended(false, 0x3FFF, 0x8000000000000000);
+constexpr fpu::Extended kMinusOne = MakeExtended(true, 0x3FFF, 0x8000000000000000);
+constexpr fpu::Extended kZero = MakeExtended(false, 0, 0);
+constexpr fpu::Extended kInfinity = MakeExtended(false, 0x7FFF, 0x8000000000000000);
+constexpr fpu::Extended kLargest = MakeExtended(false, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
+
+class ScaleByPowerOfTenTest : public testing::Test {
+ protected:
+  void SetUp() override { fpu::FloatingPointSetUp(); }
+};
+
+struct ScaleCase {
+  fpu::Extended x;
+  int32_t e;
+  fpu::Extended expected;
+};
+
+TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
+  const ScaleCase cases[] = {
+      // e = 0 hands back any encoding untouched, even one arithmetic would reject.
+      {MakeExtended(true, 0x1234, 0x0000000000000001), 0, MakeExtended(true, 0x1234, 0x0000000000000001)},
+      {kOne, -1, MakeExtended(false, 0x3FFB, 0xCCCCCCCCCCCCCCCD)},
+      // 10 × rounded 10^32: one unit above the extended nearest to 10^33.
+      {kOne, 33, MakeExtended(false, 0x406C, 0xC5371912364CE306)},
+      // 10^16 × 10^384: one unit below the extended nearest to 10^400.
+      {kOne, 400, MakeExtended(false, 0x452F, 0xDA763FC8CB9FF9E5)},
+      {kOne, 4932, MakeExtended(false, 0x7FFE, 0xD72CB2A95C7EF6CD)},
+      {kMinusOne, 28, MakeExtended(true, 0x405C, 0x813F3978F8940984)},
+      // Gradual underflow: a denormal, then nothing.
+      {kOne, -4950, MakeExtended(false, 0x0000, 0x0000000000000003)},
+      {kOne, -4951, kZero},
+      // The clamps ignore x altogether.
+      {kZero, 5120, kInfinity},
+      {kMinusOne, 5120, kInfinity},
+      {kOne, 0x7FFFFFFF, kInfinity},
+      {kLargest, -5120, kZero},
+      {kMinusOne, -5120, kZero},
+      {kOne, INT32_MIN, kZero},
+      {kZero, 5119, kZero},
+  };
+  for (const ScaleCase& c : cases) {
+    EXPECT_EQ(ScaleByPowerOfTen(c.x, c.e), c.expected) << "e = " << c.e;
+  }
+}
+
+TEST_F(ScaleByPowerOfTenTest, AFiniteResultBeyondTheRangeTraps) {
+  for (int32_t e : {4933, 5000, 5119}) {
+    try {
+      ScaleByPowerOfTen(kOne, e);
+      ADD_FAILURE() << "no fault for e = " << e;
+    } catch (const fpu::FloatingPointFault& fault) {
+      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow) << "e = " << e;
+    }
+    fpu::FloatingPointSetUp();
+  }
+}
+
+}  // namespace
+}  // namespace sphere::console

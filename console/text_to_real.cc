@@ -1,0 +1,96 @@
+#include "console/text_to_real.h"
+
+#include <bit>
+
+#include "console/scale_by_power_of_ten.h"
+#include "console/ten_powers.h"
+#include "fpu/arithmetic.h"
+
+namespace sphere::console {
+
+namespace {
+
+// Scaling by 10^e saturates from this magnitude on.
+constexpr int64_t kExponentClamp = 5120;
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The integer n as an extended real, exactly.
+fpu::Extended ExactExtended(uint64_t n) {
+  if (n == 0) return fpu::MakeExtended(false, 0, 0);
+  const int shift = std::countl_zero(n);
+  return fpu::MakeExtended(false, static_cast<uint16_t>(fpu::kExponentBias + 63 - shift), n << shift);
+}
+
+}  // namespace
+
+TextToRealResult TextToReal(const uint8_t* text, int32_t length) {
+  // While accumulator × 10 + digit stays below 2^64 both extended operations are exact
+  // and raise nothing, so the accumulator is kept as an integer until the first digit
+  // that may round; from there on every step is an extended operation.
+  uint64_t integer = 0;
+  bool exact = true;
+  fpu::Extended accumulator = fpu::MakeExtended(false, 0, 0);
+  auto take_digit = [&](uint8_t c) {
+    const uint64_t digit = c - '0';
+    if (exact) {
+      if (integer <= (UINT64_MAX - digit) / 10) {
+        integer = integer * 10 + digit;
+        return;
+      }
+      accumulator = ExactExtended(integer);
+      exact = false;
+    }
+    accumulator = fpu::Add(fpu::Multiply(accumulator, TenPowersLow[1]), fpu::FromInteger(static_cast<int64_t>(digit)));
+  };
+  auto value_so_far = [&] { return exact ? ExactExtended(integer) : accumulator; };
+  auto fail = [&](int32_t at) { return TextToRealResult{value_so_far(), at + 1}; };
+
+  int64_t fraction_count = 0;
+  int64_t explicit_exponent = 0;
+  int32_t i = 0;
+
+  bool negative = false;
+  if (i < length && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == length) return fail(i);
+
+  while (i < length && IsDigit(text[i])) take_digit(text[i++]);
+  if (i < length && text[i] == '.') {
+    ++i;
+    while (i < length && IsDigit(text[i])) {
+      take_digit(text[i++]);
+      ++fraction_count;
+    }
+  }
+  if (i < length && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < length && (text[i] == '-' || text[i] == '+')) {
+      exponent_negative = text[i] == '-';
+      ++i;
+    }
+    if (i == length || !IsDigit(text[i])) return fail(i);
+    // Any magnitude from 5120 + length on gives the same result after the fraction
+    // count is taken off, so the exponent is capped there instead of wrapping.
+    const int64_t cap = kExponentClamp + length;
+    while (i < length && IsDigit(text[i])) {
+      explicit_exponent = explicit_exponent * 10 + (text[i++] - '0');
+      if (explicit_exponent > cap) explicit_exponent = cap;
+    }
+    if (exponent_negative) explicit_exponent = -explicit_exponent;
+  }
+  if (i < length) return fail(i);
+
+  // Fraction digits and explicit exponent are applied together, in one scaling.
+  int64_t decimal_exponent = explicit_exponent - fraction_count;
+  if (decimal_exponent > kExponentClamp) decimal_exponent = kExponentClamp;
+  if (decimal_exponent < -kExponentClamp) decimal_exponent = -kExponentClamp;
+  fpu::Extended value = ScaleByPowerOfTen(value_so_far(), static_cast<int32_t>(decimal_exponent));
+  if (negative) value = fpu::Negate(value);
+  return TextToRealResult{value, 0};
+}
+
+}  // namespace sphere::console
