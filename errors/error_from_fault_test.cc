@@ -1,0 +1,237 @@
+// Faults taken over as error objects. Every case runs in a child process: the first
+// fault of a process marks it as being in the fault path for good.
+#include "errors/error_from_fault.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "errors/install_error_kinds.h"
+#include "fpu/arithmetic.h"
+#include "fpu/floating_point_unit.h"
+
+namespace sphere::errors {
+namespace {
+
+constexpr int kReported = 42;
+
+// Where the faulting function starts; the record's code address must lie inside it.
+const void* fault_site = nullptr;
+
+void WriteText(const std::string& text) {
+  if (write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(1);
+}
+
+std::string Narrow(std::u16string_view text) {
+  std::string narrow;
+  for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return narrow;
+}
+
+// The test's stand-in for the top-level handler: takes the fault over and shows what it
+// made: "kind|message|where".
+void ShowFaultError(const platform::ExceptionRecord& record) {
+  Exception* error = ErrorFromFault(record);
+  const auto* at = static_cast<const char*>(record.exception_address);
+  const auto* site = static_cast<const char*>(fault_site);
+  const bool at_site = site != nullptr && at >= site && at < site + 256;
+  WriteText(std::string(error->ClassName()) + "|" + Narrow(error->MessageText) + "|" +
+            (at_site ? "at the fault site" : "elsewhere") + "\n");
+  _exit(kReported);
+}
+
+void Arm(platform::FaultHandler handler, const void* site) {
+  fault_site = site;
+  if (!platform::InstallFaultSignals(handler)) _exit(2);
+}
+
+__attribute__((noinline, no_sanitize("null"))) int ReadFrom(const volatile int* address) {
+  return *address;
+}
+
+[[gnu::noinline]] void WriteTo(volatile int* address) { *address = 1; }
+
+volatile uintptr_t null_address = 0;
+volatile int never = -1;
+volatile int sink;
+
+// Deep enough to exhaust any stack; the depth test keeps it from being a tail call or
+// provably endless.
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[512];
+  frame[depth % 512] = static_cast<char>(depth);
+  if (depth == never) return 0;
+  return Recurse(depth + 1) + frame[depth % 512];
+}
+
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) {
+  return a / b;
+}
+
+std::string HexOf(uintptr_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%08jX", static_cast<uintmax_t>(value));
+  return text;
+}
+
+template <class F>
+const void* CodeOf(F* function) {
+  return reinterpret_cast<const void*>(function);
+}
+
+TEST(ErrorFromFaultDeathTest, ReadingAddressZeroIsAnAccessViolation) {
+  const std::string expected =
+      "^EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
+      "'sphere_errors_test'\\. Read of address 00000000\\|at the fault site\n$";
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        Arm(ShowFaultError, CodeOf(&ReadFrom));
+        ReadFrom(reinterpret_cast<const int*>(null_address));
+      },
+      ::testing::ExitedWithCode(kReported), expected);
+}
+
+TEST(ErrorFromFaultDeathTest, WritingAWildAddressIsAnAccessViolation) {
+  // An inaccessible page: a write anywhere in it faults at an address we know.
+  const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* page = mmap(nullptr, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  auto* wild = reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x124);
+  const std::string expected =
+      "^EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
+      "'sphere_errors_test'\\. Write of address " +
+      HexOf(reinterpret_cast<uintptr_t>(wild)) + "\\|at the fault site\n$";
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        Arm(ShowFaultError, CodeOf(&WriteTo));
+        WriteTo(wild);
+      },
+      ::testing::ExitedWithCode(kReported), expected);
+  munmap(page, page_size);
+}
+
+TEST(ErrorFromFaultDeathTest, StackOverflowIsCaughtOnTheAlternateStack) {
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        Arm(ShowFaultError, CodeOf(&Recurse));
+        Recurse(0);
+      },
+      ::testing::ExitedWithCode(kReported), "^EStackOverflow\\|Stack overflow\\|at the fault site\n$");
+}
+
+TEST(ErrorFromFaultDeathTest, IntegerDivisionByZeroIsDivByZero) {
+#if defined(__x86_64__) || defined(__i386__)
+  volatile int zero = 0;
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        Arm(ShowFaultError, CodeOf(&Divide));
+        sink = Divide(1, zero);
+      },
+      ::testing::ExitedWithCode(kReported), "^EDivByZero\\|Division by zero\\|at the fault site\n$");
+#else
+  GTEST_SKIP() << "integer division by zero does not trap on this CPU";
+#endif
+}
+
+// The fpu's trapped overflow takes the same road as a processor fault.
+TEST(ErrorFromFaultDeathTest, TrappedFloatingPointOverflowIsEOverflow) {
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        fpu::FloatingPointSetUp();
+        const fpu::Extended huge = fpu::MakeExtended(false, 0x7FFE, fpu::kIntegerBit);
+        try {
+          fpu::RoundToDouble(huge);
+        } catch (const fpu::FloatingPointFault& fault) {
+          fault_site = nullptr;
+          ShowFaultError(FaultRecordOf(fault));
+        }
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(kReported), "^EOverflow\\|Floating point overflow\\|elsewhere\n$");
+}
+
+Exception* ShowUnitState(const platform::ExceptionRecord&) {
+  const fpu::FloatingPointUnit& unit = fpu::ThisThreadUnit();
+  WriteText("control word " + HexOf(unit.control_word) + " flags " + HexOf(unit.status_flags) +
+            "\n");
+  _exit(kReported);
+}
+
+TEST(ErrorFromFaultDeathTest, ResetsTheFloatingPointUnitBeforeMakingTheObject) {
+  EXPECT_EXIT(
+      {
+        fpu::ThisThreadUnit().control_word = 0x037F;
+        fpu::ThisThreadUnit().status_flags = 0x3F;
+        FaultErrorMaker = ShowUnitState;
+        (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kStatusFloatOverflow, nullptr}));
+      },
+      ::testing::ExitedWithCode(kReported), "^control word 00001332 flags 00000000\n$");
+}
+
+// Without the machinery a fault ends the run with its own run-time error code.
+TEST(ErrorFromFaultDeathTest, WithoutAMakerTheFaultIsARunTimeError) {
+  EXPECT_EXIT(
+      {
+        Arm(ShowFaultError, nullptr);
+        ReadFrom(reinterpret_cast<const int*>(null_address));
+      },
+      ::testing::ExitedWithCode(216), "");
+  EXPECT_EXIT(
+      {
+        Arm(ShowFaultError, nullptr);
+        Recurse(0);
+      },
+      ::testing::ExitedWithCode(202), "");
+  EXPECT_EXIT(
+      (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kStatusFloatOverflow, nullptr})),
+      ::testing::ExitedWithCode(205), "");
+}
+
+// The fault path itself faults: the second fault ends the run instead of starting over.
+void FaultInTheFaultPath(const platform::ExceptionRecord& record) {
+  (void)ErrorFromFault(record);
+  ReadFrom(reinterpret_cast<const int*>(null_address));
+  _exit(3);
+}
+
+TEST(ErrorFromFaultDeathTest, AFaultInsideTheFaultPathEndsTheRun) {
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        Arm(FaultInTheFaultPath, nullptr);
+        Recurse(0);
+      },
+      ::testing::ExitedWithCode(216), "");
+}
+
+// A signal sent by another process is no fault: it keeps its default action.
+TEST(ErrorFromFaultDeathTest, ASentSignalIsNotTakenForAFault) {
+  EXPECT_EXIT(
+      {
+        InstallErrorKinds();
+        Arm(ShowFaultError, nullptr);
+        kill(getpid(), SIGSEGV);
+        pause();
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+TEST(FaultRecordOf, CarriesTheCodeAndTheOperationsAddress) {
+  int here;
+  const platform::ExceptionRecord record =
+      FaultRecordOf(fpu::FloatingPointFault{fpu::kStatusFloatDivideByZero, &here});
+  EXPECT_EQ(record.exception_code, 0xC000008Eu);
+  EXPECT_EQ(record.exception_address, &here);
+  EXPECT_EQ(record.parameter_count, 0u);
+}
+
+}  // namespace
+}  // namespace sphere::errors

@@ -1,0 +1,33 @@
+// The error numbers 1 to 26: their kinds, messages and run-time error codes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "errors/error_kinds.h"
+#include "errors/message_texts.h"
+
+namespace sphere::errors {
+
+// The run-time error code of each error number when no ErrorHook is installed. Entry 0
+// is never read: error number 0 takes its code from PendingIoError.
+inline constexpr std::array<uint8_t, 27> RunErrorCodes = {
+    0,   203, 204, 200, 201, 215, 207, 200, 205, 206,  // 0 to 9
+    219, 216, 218, 217, 202, 220, 221, 222, 223, 224,  // 10 to 19
+    225, 227, 0,   228, 229, 235, 236,                 // 20 to 26
+};
+
+// A kind of error: how to make its object, and its message.
+struct ErrorKind {
+  Exception* (*make)(std::u16string message);  // a new object of the kind's class
+  MessageId message;
+};
+
+// The first error number that ErrorKindMap covers; 1 and 2 have premade objects.
+inline constexpr uint8_t kFirstMappedErrorNumber = 3;
+
+// The kind of each error number from 3 to 26, at index number - kFirstMappedErrorNumber.
+extern const std::array<ErrorKind, 24> ErrorKindMap;
+
+}  // namespace sphere::errors

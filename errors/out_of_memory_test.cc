@@ -1,0 +1,86 @@
+// An allocation that fails while an error object is made raises OutOfMemoryError instead.
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "console/pending_io_error.h"
+#include "errors/install_error_kinds.h"
+#include "errors/io_check.h"
+#include "errors/make_fault_error.h"
+#include "errors/raise_at.h"
+#include "errors/signal_error.h"
+
+namespace {
+// While set, every allocation through operator new fails.
+bool fail_allocations = false;
+}  // namespace
+
+void* operator new(size_t size) {
+  void* block = fail_allocations ? nullptr : std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+
+namespace sphere::errors {
+namespace {
+
+const void* const kAddress = reinterpret_cast<const void*>(0x00402000);
+
+class OutOfMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallErrorKinds(); }
+  void TearDown() override {
+    fail_allocations = false;
+    console::PendingIoError = 0;
+    RemoveErrorKinds();
+  }
+
+  // What raising through make gives while allocations fail.
+  template <class F>
+  RaisedError RaisedWhileAllocationsFail(F make) {
+    fail_allocations = true;
+    try {
+      make();
+    } catch (const RaisedError& raised) {
+      fail_allocations = false;
+      return raised;
+    }
+    fail_allocations = false;
+    ADD_FAILURE() << "nothing was raised";
+    return {};
+  }
+};
+
+TEST_F(OutOfMemoryTest, EveryWayOfMakingAnObjectFallsBackToThePremadeOne) {
+  const RaisedError by_number = RaisedWhileAllocationsFail([] { SignalError(8, kAddress); });
+  EXPECT_EQ(by_number.object, OutOfMemoryError);
+  EXPECT_EQ(by_number.address, kAddress);
+
+  console::PendingIoError = 106;
+  const RaisedError by_check = RaisedWhileAllocationsFail([] { IoCheck(); });
+  EXPECT_EQ(by_check.object, OutOfMemoryError);
+
+  platform::ExceptionRecord record;
+  record.exception_code = platform::kStatusAccessViolation;
+  record.exception_address = kAddress;
+  const RaisedError by_fault = RaisedWhileAllocationsFail([&] { MakeFaultError(record); });
+  EXPECT_EQ(by_fault.object, OutOfMemoryError);
+  EXPECT_EQ(by_fault.address, kAddress);
+  EXPECT_EQ(OutOfMemoryError->MessageText, u"Out of memory");
+}
+
+// Before the machinery is up there is no hook: run-time error 203.
+TEST(OutOfMemoryDeathTest, FailingToMakeThePremadeObjectsIsRunTimeError203) {
+  EXPECT_EXIT(
+      {
+        fail_allocations = true;
+        InstallErrorKinds();
+      },
+      ::testing::ExitedWithCode(203), "");
+}
+
+}  // namespace
+}  // namespace sphere::errors

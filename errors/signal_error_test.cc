@@ -1,0 +1,163 @@
+#include "errors/signal_error.h"
+
+#include <gtest/gtest.h>
+
+#include "console/pending_io_error.h"
+#include "errors/install_error_kinds.h"
+#include "errors/raise_at.h"
+
+namespace sphere::errors {
+namespace {
+
+using console::PendingIoError;
+
+const void* const kAddress = reinterpret_cast<const void*>(0x00401234);
+
+// The error SignalError raises for number while the machinery is installed.
+RaisedError Raised(uint8_t number) {
+  try {
+    SignalError(number, kAddress);
+  } catch (const RaisedError& raised) {
+    return raised;
+  }
+}
+
+class SignalErrorInstalled : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallErrorKinds(); }
+  void TearDown() override {
+    RemoveErrorKinds();
+    PendingIoError = 0;
+  }
+};
+
+TEST_F(SignalErrorInstalled, NumbersThreeToTwentySixMakeTheirKindWithTheTextUnfilled) {
+  const struct {
+    uint8_t number;
+    std::string_view kind;
+    std::u16string_view message;
+  } cases[] = {
+      {3, "EDivByZero", u"Division by zero"},
+      {4, "ERangeError", u"Range check error"},
+      {5, "EIntOverflow", u"Integer overflow"},
+      {6, "EInvalidOp", u"Invalid floating point operation"},
+      {7, "EZeroDivide", u"Floating point division by zero"},
+      {8, "EOverflow", u"Floating point overflow"},
+      {9, "EUnderflow", u"Floating point underflow"},
+      {10, "EInvalidCast", u"Invalid class typecast"},
+      {11, "EAccessViolation", u"Access violation"},
+      {12, "EPrivilege", u"Privileged instruction"},
+      {13, "EControlC", u"Control-C hit"},
+      {14, "EStackOverflow", u"Stack overflow"},
+      {15, "EVariantError", u"Invalid variant type conversion"},
+      {16, "EVariantError", u"Invalid variant operation"},
+      {17, "EVariantError", u"Variant method calls not supported"},
+      {18, "EVariantError", u"Error creating variant or safe array"},
+      {19, "EVariantError", u"Invalid argument"},
+      {20, "EVariantError", u"Variant or safe array index out of bounds"},
+      {21, "EAssertionFailed", u"Assertion failed"},
+      {22, "EExternalException", u"External exception %x"},
+      {23, "EIntfCastError", u"Interface not supported"},
+      {24, "ESafecallException", u"Exception in safecall method"},
+      {25, "EMonitorLockException", u"Object lock not owned"},
+      {26, "ENoMonitorSupportException", u"Monitor support function not initialized"},
+  };
+  for (const auto& c : cases) {
+    const RaisedError raised = Raised(c.number);
+    EXPECT_EQ(raised.address, kAddress);
+    auto* error = dynamic_cast<Exception*>(raised.object);
+    ASSERT_NE(error, nullptr) << int{c.number};
+    EXPECT_EQ(error->ClassName(), c.kind) << int{c.number};
+    EXPECT_EQ(error->MessageText, c.message) << int{c.number};
+    if (auto* external = dynamic_cast<EExternal*>(error)) {
+      EXPECT_FALSE(external->FaultRecord.has_value()) << int{c.number};
+    }
+    error->Release();
+  }
+}
+
+TEST_F(SignalErrorInstalled, OutOfMemoryAndInvalidPointerRaiseThePremadeObjects) {
+  const RaisedError first = Raised(1);
+  first.object->Release();  // a handler letting go of it must not lose it
+  const RaisedError second = Raised(1);
+  EXPECT_EQ(first.object, OutOfMemoryError);
+  EXPECT_EQ(second.object, OutOfMemoryError);
+  EXPECT_EQ(OutOfMemoryError->ClassName(), "EOutOfMemory");
+  EXPECT_EQ(OutOfMemoryError->MessageText, u"Out of memory");
+  EXPECT_EQ(Raised(129).object, OutOfMemoryError);  // only the low seven bits count
+
+  EXPECT_EQ(Raised(2).object, InvalidPointerError);
+  EXPECT_EQ(InvalidPointerError->ClassName(), "EInvalidPointer");
+  EXPECT_EQ(InvalidPointerError->MessageText, u"Invalid pointer operation");
+}
+
+TEST_F(SignalErrorInstalled, NumbersZeroAndAboveTwentySixTakeThePendingIoCode) {
+  const struct {
+    uint8_t number;
+    int32_t pending;
+    std::u16string_view message;
+  } cases[] = {
+      {0, 106, u"Invalid numeric input"},
+      {200, 0, u"I/O error 0"},  // 200 is 72
+      {27, 5, u"File access denied"},
+      {127, 300, u"I/O error 300"},
+  };
+  for (const auto& c : cases) {
+    PendingIoError = c.pending;
+    const RaisedError raised = Raised(c.number);
+    auto* error = dynamic_cast<EInOutError*>(raised.object);
+    ASSERT_NE(error, nullptr) << int{c.number};
+    EXPECT_EQ(error->MessageText, c.message) << int{c.number};
+    EXPECT_EQ(error->IoCode, c.pending) << int{c.number};
+    EXPECT_EQ(PendingIoError, 0) << int{c.number};
+    error->Release();
+  }
+}
+
+// Without the machinery every number ends the process with its run-time error code.
+TEST(SignalErrorNotInstalled, EndsTheRunWithTheRunTimeErrorCode) {
+  const struct {
+    uint8_t number;
+    int32_t pending;
+    int exit_code;
+  } cases[] = {
+      {3, 0, 200},   {22, 0, 0},    {100, 0, 100}, {0, 300, 44},  {200, 0, 72},
+      {1, 0, 203},   {129, 0, 203}, {2, 0, 204},   {26, 0, 236},  {0, 0, 0},
+      {127, 0, 127}, {7, 0, 200},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          PendingIoError = c.pending;
+          SignalError(c.number, kAddress);
+        },
+        ::testing::ExitedWithCode(c.exit_code), "")
+        << int{c.number};
+  }
+}
+
+void ReturningHook(uint8_t, const void*) {}
+
+TEST(SignalErrorNotInstalled, AHookThatReturnsFallsBackToTheRunTimeError) {
+  EXPECT_EXIT(
+      {
+        ErrorHook = ReturningHook;
+        SignalError(3, kAddress);
+      },
+      ::testing::ExitedWithCode(200), "");
+}
+
+TEST(RaiseAt, NullObjectEndsTheRunWithRunTimeError216) {
+  EXPECT_EXIT(RaiseAt(nullptr, kAddress), ::testing::ExitedWithCode(216), "");
+}
+
+TEST(RemoveErrorKinds, ReleasesThePremadeObjectsAndUnhooks) {
+  InstallErrorKinds();
+  RemoveErrorKinds();
+  EXPECT_EQ(OutOfMemoryError, nullptr);
+  EXPECT_EQ(InvalidPointerError, nullptr);
+  EXPECT_EQ(ErrorHook, nullptr);
+}
+
+}  // namespace
+}  // namespace sphere::errors

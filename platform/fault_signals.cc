@@ -1,0 +1,175 @@
+#include "platform/fault_signals.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "fpu/floating_point_fault.h"
+
+namespace sphere::platform {
+namespace {
+
+// A data address this close to the stack pointer, on either side, belongs to the stack
+// that has run out: a push or call below it, or a store into the frame just made.
+constexpr uintptr_t kStackOverflowReach = 0x10000;
+
+// Room for the fault path: making the error object, the report and the shut-down.
+constexpr size_t kAlternateStackSize = 0x40000;
+
+FaultHandler installed_handler = nullptr;
+
+// The signal's code when the CPU names it, else the code of the nearest meaning.
+uint32_t FloatingPointCode(int si_code) {
+  switch (si_code) {
+    case FPE_INTDIV: return kStatusIntegerDivideByZero;
+    case FPE_INTOVF: return kStatusIntegerOverflow;
+    case FPE_FLTDIV: return fpu::kStatusFloatDivideByZero;
+    case FPE_FLTOVF: return fpu::kStatusFloatOverflow;
+    case FPE_FLTUND: return fpu::kStatusFloatUnderflow;
+    case FPE_FLTRES: return fpu::kStatusFloatInexactResult;
+    case FPE_FLTSUB: return kStatusArrayBoundsExceeded;
+    default: return fpu::kStatusFloatInvalidOperation;
+  }
+}
+
+struct Registers {
+  uintptr_t pc;
+  uintptr_t sp;
+  uintptr_t access;  // kAccessRead, kAccessWrite or kAccessExecute
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
+constexpr int kPcRegister = REG_RIP;
+constexpr int kSpRegister = REG_RSP;
+#else
+constexpr int kPcRegister = REG_EIP;
+constexpr int kSpRegister = REG_ESP;
+#endif
+// The page-fault error code: bit 1 set for a write, bit 4 for an instruction fetch.
+Registers RegistersOf(const ucontext_t& context) {
+  const auto& regs = context.uc_mcontext.gregs;
+  const auto error = static_cast<uintptr_t>(regs[REG_ERR]);
+  uintptr_t access = kAccessRead;
+  if (error & 0x10) {
+    access = kAccessExecute;
+  } else if (error & 0x02) {
+    access = kAccessWrite;
+  }
+  return {static_cast<uintptr_t>(regs[kPcRegister]), static_cast<uintptr_t>(regs[kSpRegister]), access};
+}
+#elif defined(__aarch64__)
+// The kernel appends the exception syndrome register as an extension record; its class
+// tells an instruction abort (0x20) from a data abort (0x24), whose bit 6 is set for a write.
+Registers RegistersOf(const ucontext_t& context) {
+  constexpr uint32_t kEsrMagic = 0x45535201;
+  const auto& mc = context.uc_mcontext;
+  uintptr_t access = kAccessRead;
+  size_t offset = 0;
+  while (offset + 8 <= sizeof mc.__reserved) {
+    uint32_t magic;
+    uint32_t size;
+    std::memcpy(&magic, mc.__reserved + offset, 4);
+    std::memcpy(&size, mc.__reserved + offset + 4, 4);
+    if (magic == 0 || size < 8) break;
+    if (magic == kEsrMagic && offset + 16 <= sizeof mc.__reserved) {
+      uint64_t esr;
+      std::memcpy(&esr, mc.__reserved + offset + 8, 8);
+      const uint64_t exception_class = esr >> 26;
+      if (exception_class == 0x20) {
+        access = kAccessExecute;
+      } else if (exception_class == 0x24 && (esr & 0x40)) {
+        access = kAccessWrite;
+      }
+      break;
+    }
+    offset += size;
+  }
+  return {static_cast<uintptr_t>(mc.pc), static_cast<uintptr_t>(mc.sp), access};
+}
+#else
+#error "fault_signals: no register layout for this CPU"
+#endif
+
+// Ends the process the way the signal would have without our handler.
+void DieOfSignal(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+void OnFaultSignal(int signal_number, siginfo_t* info, void* context) {
+  // A signal sent by a process (kill, raise, sigqueue) is no fault: keep its default.
+  if (info->si_code <= 0) DieOfSignal(signal_number);
+  installed_handler(RecordFromSignal(signal_number, *info, context));
+  // The handler came back: running the instruction again would only fault again.
+  DieOfSignal(signal_number);
+}
+
+}  // namespace
+
+ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const void* context) {
+  const Registers registers = RegistersOf(*static_cast<const ucontext_t*>(context));
+  ExceptionRecord record;
+  record.exception_address = reinterpret_cast<const void*>(registers.pc);
+  switch (signal_number) {
+    case SIGSEGV:
+    case SIGBUS: {
+      const auto data = reinterpret_cast<uintptr_t>(info.si_addr);
+      const bool near_stack_pointer =
+          data + kStackOverflowReach >= registers.sp && data < registers.sp + kStackOverflowReach;
+      record.exception_code = near_stack_pointer ? kStatusStackOverflow : kStatusAccessViolation;
+      record.parameter_count = 2;
+      record.parameters[0] = registers.access;
+      record.parameters[1] = data;
+      break;
+    }
+    case SIGFPE:
+      record.exception_code = FloatingPointCode(info.si_code);
+      break;
+    default:  // SIGILL
+      record.exception_code = info.si_code == ILL_PRVOPC ? kStatusPrivilegedInstruction
+                                                         : kStatusIllegalInstruction;
+      break;
+  }
+  return record;
+}
+
+bool InstallFaultSignals(FaultHandler handler) {
+  // The lowest page stays inaccessible, so that overrunning the fault path's own stack
+  // faults instead of writing over whatever lies below it.
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* area = mmap(nullptr, kAlternateStackSize + page, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return false;
+  if (mprotect(area, page, PROT_NONE) != 0) {
+    munmap(area, kAlternateStackSize + page);
+    return false;
+  }
+  stack_t stack{};
+  stack.ss_sp = static_cast<char*>(area) + page;
+  stack.ss_size = kAlternateStackSize;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    munmap(area, kAlternateStackSize + page);
+    return false;
+  }
+  installed_handler = handler;
+  struct sigaction action {};
+  action.sa_sigaction = OnFaultSignal;
+  sigemptyset(&action.sa_mask);
+  // SA_NODEFER: a fault inside the fault path reaches the handler again instead of
+  // killing the process, so that it can end the run with its run-time error.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    if (sigaction(signal_number, &action, nullptr) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace sphere::platform

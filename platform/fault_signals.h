@@ -1,0 +1,47 @@
+// Processor faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL) as Windows exception records.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+
+namespace sphere::platform {
+
+// Windows exception codes of the processor faults; the floating-point ones are in
+// fpu/floating_point_fault.h.
+inline constexpr uint32_t kStatusAccessViolation = 0xC0000005;
+inline constexpr uint32_t kStatusIllegalInstruction = 0xC000001D;
+inline constexpr uint32_t kStatusArrayBoundsExceeded = 0xC000008C;
+inline constexpr uint32_t kStatusFloatStackCheck = 0xC0000092;
+inline constexpr uint32_t kStatusIntegerDivideByZero = 0xC0000094;
+inline constexpr uint32_t kStatusIntegerOverflow = 0xC0000095;
+inline constexpr uint32_t kStatusPrivilegedInstruction = 0xC0000096;
+inline constexpr uint32_t kStatusStackOverflow = 0xC00000FD;
+inline constexpr uint32_t kStatusControlCExit = 0xC000013A;
+
+// The first parameter of an access violation: how the data address was touched.
+inline constexpr uintptr_t kAccessRead = 0;
+inline constexpr uintptr_t kAccessWrite = 1;
+inline constexpr uintptr_t kAccessExecute = 8;
+
+// What the operating system tells about a fault, as Windows' EXCEPTION_RECORD does.
+struct ExceptionRecord {
+  uint32_t exception_code = 0;              // a kStatus... code
+  const void* exception_address = nullptr;  // the instruction that faulted
+  uint32_t parameter_count = 0;             // how many of parameters are meaningful
+  uintptr_t parameters[2] = {0, 0};         // access violation: kAccess..., data address
+};
+
+// Receives every fault; it must not return (the faulting instruction would run again).
+using FaultHandler = void (*)(const ExceptionRecord& record);
+
+// The record for a fault signal, from its siginfo and its ucontext_t. Stack overflow is
+// told from other access violations by the data address lying near the stack pointer.
+ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const void* context);
+
+// Puts the calling thread on an alternate signal stack (so that a stack overflow can be
+// handled) and sends SIGSEGV, SIGBUS, SIGFPE and SIGILL to handler. Run it after any
+// sanitizer runtime has set up its own handlers. False when the stack cannot be mapped.
+[[nodiscard]] bool InstallFaultSignals(FaultHandler handler);
+
+}  // namespace sphere::platform

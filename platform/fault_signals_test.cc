@@ -1,0 +1,159 @@
+#include "platform/fault_signals.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace sphere::platform {
+namespace {
+
+constexpr uintptr_t kPc = 0x00401234;
+constexpr uintptr_t kSp = 0x7F000000;
+
+// A signal context as the kernel leaves it: pc, sp and how the data address was accessed.
+ucontext_t Context(uintptr_t access) {
+  ucontext_t context;
+  std::memset(&context, 0, sizeof context);
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
+  context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(kPc);
+  context.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(kSp);
+#else
+  context.uc_mcontext.gregs[REG_EIP] = static_cast<greg_t>(kPc);
+  context.uc_mcontext.gregs[REG_ESP] = static_cast<greg_t>(kSp);
+#endif
+  // Page-fault error code: user mode, page present or not, plus write or fetch.
+  context.uc_mcontext.gregs[REG_ERR] =
+      static_cast<greg_t>(0x4 | (access == kAccessWrite ? 0x2 : 0) | (access == kAccessExecute ? 0x10 : 0));
+#elif defined(__aarch64__)
+  context.uc_mcontext.pc = kPc;
+  context.uc_mcontext.sp = kSp;
+  // An exception syndrome record: data abort (class 0x24), bit 6 for a write;
+  // instruction abort (class 0x20) for a fetch.
+  const uint32_t header[2] = {0x45535201, 16};
+  const uint64_t esr = access == kAccessExecute ? (uint64_t{0x20} << 26)
+                                                : (uint64_t{0x24} << 26) | (access == kAccessWrite ? 0x40 : 0);
+  std::memcpy(context.uc_mcontext.__reserved, header, sizeof header);
+  std::memcpy(context.uc_mcontext.__reserved + 8, &esr, sizeof esr);
+#endif
+  return context;
+}
+
+siginfo_t Info(int si_code, uintptr_t address) {
+  siginfo_t info;
+  std::memset(&info, 0, sizeof info);
+  info.si_code = si_code;
+  info.si_addr = reinterpret_cast<void*>(address);
+  return info;
+}
+
+TEST(RecordFromSignal, MapsEachSignalToTheExceptionCodeOfTheSameMeaning) {
+  const struct {
+    int signal_number;
+    int si_code;
+    uint32_t exception_code;
+  } cases[] = {
+      {SIGFPE, FPE_INTDIV, 0xC0000094}, {SIGFPE, FPE_INTOVF, 0xC0000095},
+      {SIGFPE, FPE_FLTDIV, 0xC000008E}, {SIGFPE, FPE_FLTOVF, 0xC0000091},
+      {SIGFPE, FPE_FLTUND, 0xC0000093}, {SIGFPE, FPE_FLTRES, 0xC000008F},
+      {SIGFPE, FPE_FLTINV, 0xC0000090}, {SIGFPE, FPE_FLTSUB, 0xC000008C},
+      {SIGILL, ILL_PRVOPC, 0xC0000096}, {SIGILL, ILL_ILLOPC, 0xC000001D},
+      {SIGILL, ILL_ILLOPN, 0xC000001D}, {SIGILL, ILL_PRVREG, 0xC000001D},
+  };
+  const ucontext_t context = Context(kAccessRead);
+  for (const auto& c : cases) {
+    const ExceptionRecord record = RecordFromSignal(c.signal_number, Info(c.si_code, kPc), &context);
+    EXPECT_EQ(record.exception_code, c.exception_code) << c.signal_number << " " << c.si_code;
+    EXPECT_EQ(record.exception_address, reinterpret_cast<const void*>(kPc));
+    EXPECT_EQ(record.parameter_count, 0u);
+  }
+}
+
+TEST(RecordFromSignal, MemoryFaultsCarryAccessAndDataAddress) {
+  const struct {
+    int signal_number;
+    uintptr_t data;
+    uintptr_t access;
+    uint32_t exception_code;
+  } cases[] = {
+      {SIGSEGV, 0, kAccessRead, 0xC0000005},
+      {SIGSEGV, 0x12345678, kAccessWrite, 0xC0000005},
+      {SIGSEGV, 0, kAccessExecute, 0xC0000005},
+      {SIGBUS, 0x1000, kAccessWrite, 0xC0000005},
+      // At or just below the stack pointer: a push or call into the guard.
+      {SIGSEGV, kSp - 8, kAccessWrite, 0xC00000FD},
+      {SIGSEGV, kSp - 0xFFFF, kAccessWrite, 0xC00000FD},
+      {SIGSEGV, kSp + 0x200, kAccessRead, 0xC00000FD},
+      // Far enough from it to be a plain bad pointer.
+      {SIGSEGV, kSp - 0x10001, kAccessWrite, 0xC0000005},
+      {SIGSEGV, kSp + 0x10000, kAccessRead, 0xC0000005},
+  };
+  for (const auto& c : cases) {
+    const ucontext_t context = Context(c.access);
+    const ExceptionRecord record =
+        RecordFromSignal(c.signal_number, Info(SEGV_MAPERR, c.data), &context);
+    SCOPED_TRACE(testing::Message() << std::hex << c.data);
+    EXPECT_EQ(record.exception_code, c.exception_code);
+    EXPECT_EQ(record.exception_address, reinterpret_cast<const void*>(kPc));
+    EXPECT_EQ(record.parameter_count, 2u);
+    EXPECT_EQ(record.parameters[0], c.access);
+    EXPECT_EQ(record.parameters[1], c.data);
+  }
+}
+
+// A real fault, from the CPU through the kernel: the handler sees the instruction that
+// faulted, the data address and a write.
+const void* fault_site = nullptr;
+
+void ShowRecord(const ExceptionRecord& record) {
+  const auto* at = static_cast<const char*>(record.exception_address);
+  const auto* site = static_cast<const char*>(fault_site);
+  fprintf(stderr, "%08X %ju %jX %s\n", record.exception_code, static_cast<uintmax_t>(record.parameters[0]),
+          static_cast<uintmax_t>(record.parameters[1]),
+          at >= site && at < site + 256 ? "at the fault site" : "elsewhere");
+  _exit(42);
+}
+
+[[gnu::noinline]] void WriteTo(volatile int* address) { *address = 7; }
+
+TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
+  const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* page = mmap(nullptr, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  auto* target = reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x40);
+  char expected[64];
+  snprintf(expected, sizeof expected, "^C0000005 1 %jX at the fault site\n$",
+           static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(target)));
+  EXPECT_EXIT(
+      {
+        fault_site = reinterpret_cast<const void*>(&WriteTo);
+        if (!InstallFaultSignals(ShowRecord)) _exit(2);
+        WriteTo(target);
+      },
+      ::testing::ExitedWithCode(42), expected);
+  munmap(page, page_size);
+}
+
+// The handler returned: the process dies of the signal rather than faulting forever.
+void ReturnAtOnce(const ExceptionRecord&) {}
+
+TEST(InstallFaultSignalsDeathTest, AHandlerThatReturnsLeavesTheDefaultDeath) {
+  const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* page = mmap(nullptr, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  EXPECT_EXIT(
+      {
+        if (!InstallFaultSignals(ReturnAtOnce)) _exit(2);
+        WriteTo(static_cast<volatile int*>(page));
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  munmap(page, page_size);
+}
+
+}  // namespace
+}  // namespace sphere::platform
