@@ -14,6 +14,7 @@ using fpu::MakeExtended;
 
 constexpr fpu::Extended kOne = MakeExtended(false, 0x3FFF, 0x8000000000000000);
 constexpr fpu::Extended kMinusOne = MakeExtended(true, 0x3FFF, 0x8000000000000000);
+constexpr fpu::Extended kSeven = MakeExtended(false, 0x4001, 0xE000000000000000);
 constexpr fpu::Extended kZero = MakeExtended(false, 0, 0);
 constexpr fpu::Extended kInfinity = MakeExtended(false, 0x7FFF, 0x8000000000000000);
 constexpr fpu::Extended kLargest = MakeExtended(false, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
@@ -40,6 +41,11 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
       {kOne, 400, MakeExtended(false, 0x452F, 0xDA763FC8CB9FF9E5)},
       {kOne, 4932, MakeExtended(false, 0x7FFE, 0xD72CB2A95C7EF6CD)},
       {kMinusOne, 28, MakeExtended(true, 0x405C, 0x813F3978F8940984)},
+      // Three roundings whose order shows: low, then mid, then high entry.
+      {kSeven, 127, MakeExtended(false, 0x41A7, 0xCED197B3B47A2B9F)},
+      {kSeven, -189, MakeExtended(false, 0x3D8D, 0xF9822B2C6E4B2D2F)},
+      {kSeven, 4000, MakeExtended(false, 0x73E9, 0xB78332BF7E8ADAD6)},
+      {kSeven, -1000, MakeExtended(false, 0x3307, 0xEB727EAF2714A3B5)},
       // Gradual underflow: a denormal, then nothing.
       {kOne, -4950, MakeExtended(false, 0x0000, 0x0000000000000003)},
       {kOne, -4951, kZero},
