@@ -1,0 +1,75 @@
+#include "fpu/wide_integer.h"
+
+#include <cstdint>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace sphere::fpu {
+namespace {
+
+constexpr uint64_t kAllOnes = ~uint64_t{0};
+
+TEST(WideIntegerTest, MultiplyKnownProducts) {
+  struct Case {
+    uint64_t a, b;
+    Uint128 product;
+  };
+  const Case cases[] = {
+      {0, kAllOnes, {0, 0}},
+      {kAllOnes, 1, {0, kAllOnes}},
+      {kAllOnes, kAllOnes, {0xFFFFFFFFFFFFFFFE, 0x0000000000000001}},  // every partial product carries
+      {0x100000000, 0x100000000, {1, 0}},
+      {0xFFFFFFFF, 0xFFFFFFFF, {0, 0xFFFFFFFE00000001}},
+      {0x8000000000000000, 2, {1, 0}},
+      {0xDE0B6B3A76400000, 0xDE0B6B3A76400000, {0xC097CE7BC90715B3, 0x4B9F100000000000}},  // (1.6e19)^2
+  };
+  for (const Case& c : cases) {
+    const Uint128 p = Multiply64To128(c.a, c.b);
+    EXPECT_EQ(p.high, c.product.high) << std::hex << c.a << " * " << c.b;
+    EXPECT_EQ(p.low, c.product.low) << std::hex << c.a << " * " << c.b;
+  }
+}
+
+// a × b = a × (b - 1) + a, and the division checked by multiplying back: independent
+// paths through the carries, over random and extreme operands.
+TEST(WideIntegerTest, DivisionInvertsMultiplication) {
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t a = random() >> (random() % 64);
+    const uint64_t b = (random() >> (random() % 64)) | 1;
+    EXPECT_EQ(Multiply64To128(a, b), Add128(Multiply64To128(a, b - 1), Uint128{0, a}));
+
+    const uint64_t d = random() | 0x8000000000000000 | (i % 3 == 0 ? 0x7FFFFFFF00000000 : 0);
+    Uint128 n{random() % d, random()};
+    if (i % 5 == 0) n = Uint128{d - 1, kAllOnes};  // the largest quotient: every digit estimate is corrected
+    const QuotientRemainder qr = Divide128By64(n, d);
+    ASSERT_LT(qr.remainder, d);
+    ASSERT_EQ(Add128(Multiply64To128(qr.quotient, d), Uint128{0, qr.remainder}), n)
+        << std::hex << n.high << ":" << n.low << " / " << d;
+  }
+}
+
+TEST(WideIntegerTest, ShiftRightJamKeepsLostBitsInTheLowestBit) {
+  struct Case {
+    Uint128 a;
+    int count;
+    Uint128 result;
+  };
+  const Case cases[] = {
+      {{0x8000000000000000, 1}, 0, {0x8000000000000000, 1}},
+      {{0x8000000000000000, 1}, 1, {0x4000000000000000, 1}},     // the lost 1 stays as sticky
+      {{0x8000000000000000, 2}, 1, {0x4000000000000000, 1}},
+      {{0x8000000000000000, 0}, 64, {0, 0x8000000000000000}},
+      {{0x8000000000000001, 0}, 65, {0, 0x4000000000000001}},
+      {{0, 0x4000000000000000}, 63, {0, 1}},                     // all lost: only the sticky bit
+      {{0x8000000000000000, 0}, 127, {0, 1}},
+      {{0, 1}, 128, {0, 1}},
+      {{0, 0}, 200, {0, 0}},
+      {{1, 0}, 30000, {0, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShiftRightJam128(c.a, c.count), c.result) << c.count;
+}
+
+}  // namespace
+}  // namespace sphere::fpu
