@@ -2,6 +2,6 @@
 
 namespace sphere::console {
 
-thread_local int32_t PendingIoError = 0;
+constinit thread_local int32_t PendingIoError = 0;
 
 }  // namespace sphere::console
