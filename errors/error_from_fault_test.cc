@@ -3,15 +3,20 @@
 #include "errors/error_from_fault.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "errors/install_error_kinds.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
+#include "platform/utf8.h"
 
 namespace sphere::errors {
 namespace {
@@ -25,10 +30,10 @@ void WriteText(const std::string& text) {
   if (write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(1);
 }
 
-std::string Narrow(std::u16string_view text) {
-  std::string narrow;
-  for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return narrow;
+std::string Utf8(std::u16string_view text) {
+  std::string bytes(platform::Utf8Length(text), '\0');
+  platform::EncodeUtf8(text, reinterpret_cast<uint8_t*>(bytes.data()));
+  return bytes;
 }
 
 // The test's stand-in for the top-level handler: takes the fault over and shows what it
@@ -38,7 +43,7 @@ void ShowFaultError(const platform::ExceptionRecord& record) {
   const auto* at = static_cast<const char*>(record.exception_address);
   const auto* site = static_cast<const char*>(fault_site);
   const bool at_site = site != nullptr && at >= site && at < site + 256;
-  WriteText(std::string(error->ClassName()) + "|" + Narrow(error->MessageText) + "|" +
+  WriteText(std::string(error->ClassName()) + "|" + Utf8(error->MessageText) + "|" +
             (at_site ? "at the fault site" : "elsewhere") + "\n");
   _exit(kReported);
 }
@@ -222,6 +227,56 @@ TEST(ErrorFromFaultDeathTest, ASentSignalIsNotTakenForAFault) {
         pause();
       },
       ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+// Run only as the renamed copy of this program below.
+TEST(ErrorFromFaultDeathTest, DISABLED_ReadAddressZeroAndShowTheError) {
+  InstallErrorKinds();
+  Arm(ShowFaultError, CodeOf(&ReadFrom));
+  ReadFrom(reinterpret_cast<const int*>(null_address));
+}
+
+// The module's file name is put into the message as text: a program whose name holds
+// format directives and a non-ASCII letter is named literally.
+TEST(ErrorFromFaultDeathTest, AProgramNamedLikeAFormatIsNamedLiterally) {
+  char directory[] = "/tmp/sphere-errors-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string name = "fault%s%n%p%x-\xC5\xBE";  // ends in U+017E
+  const std::string path = std::string(directory) + "/" + name;
+  {
+    std::ifstream program("/proc/self/exe", std::ios::binary);
+    std::ofstream copy(path, std::ios::binary);
+    copy << program.rdbuf();
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0700), 0);
+
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipe_ends[1], STDERR_FILENO);
+    close(pipe_ends[0]);
+    execl(path.c_str(), path.c_str(), "--gtest_also_run_disabled_tests",
+          "--gtest_filter=ErrorFromFaultDeathTest.DISABLED_ReadAddressZeroAndShowTheError",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  std::string shown;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  unlink(path.c_str());
+  rmdir(directory);
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kReported);
+  EXPECT_THAT(shown, ::testing::MatchesRegex(
+                         "EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
+                         "'fault%s%n%p%x-\xC5\xBE'\\. Read of address 00000000\\|at the fault site\n"));
 }
 
 TEST(FaultRecordOf, CarriesTheCodeAndTheOperationsAddress) {
