@@ -242,7 +242,15 @@ class FlagTally {
 
 class X87ReferenceTest : public testing::Test {
  protected:
-  void SetUp() override { asm volatile("fninit"); }  // control word 0x037F, empty stack
+  void SetUp() override {
+    asm volatile("fninit");  // control word 0x037F, empty stack
+    // An emulated x87 (qemu-user running a 32-bit build) does not report denormal
+    // operands and is no reference: the comparison needs the real unit.
+    const Extended denormal = MakeExtended(false, 0, 1), one = MakeExtended(false, 0x3FFF, kIntegerBit);
+    if ((X87Binary(BinaryOp::kMul, denormal, one).flags & kDenormalFlag) == 0) {
+      GTEST_SKIP() << "this x87 does not report denormal operands: an emulator, not the hardware";
+    }
+  }
 };
 
 TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
