@@ -9,7 +9,8 @@
 namespace sphere::console {
 
 // Puts the value as RealToText formats it, with the spaces of a field wider than 255
-// in front; never raises, and failures go to PendingIoError.
+// in front. Write failures go to PendingIoError; nothing is raised for any value but
+// an unnormal, which no computation produces.
 TTextStream& PutReal(TTextStream& stream, fpu::Extended value, int32_t width, int32_t decimals);
 
 }  // namespace sphere::console

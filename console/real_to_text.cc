@@ -46,9 +46,13 @@ void PutFixed(Body& body, bool negative, fpu::Extended m, int32_t k, int32_t dec
 }
 
 void PutExponent(Body& body, bool negative, fpu::Extended m, int32_t k, int32_t width) {
-  int32_t significant = width - kExponentOverhead;
-  if (significant < kMinSignificant) significant = kMinSignificant;
-  if (significant > kMaxSignificant) significant = kMaxSignificant;
+  // Compared before subtracting, so that the most negative widths do not wrap around.
+  int32_t significant = kMinSignificant;
+  if (width > kMaxSignificant + kExponentOverhead) {
+    significant = kMaxSignificant;
+  } else if (width > kMinSignificant + kExponentOverhead) {
+    significant = width - kExponentOverhead;
+  }
 
   DigitString digits = GenerateDigits(m);
   // With a lead digit of 1 the string already carries one significant digit more.

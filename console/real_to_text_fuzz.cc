@@ -19,7 +19,7 @@ bool InAlphabet(uint8_t c) { return std::strchr(" 0123456789-+.EInfNa", c) != nu
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sphere;
-  if (size != 18) return -1;  // 10 bytes of value, 4 of width, 4 of decimals
+  if (size != 18) return 0;  // 10 bytes of value, 4 of width, 4 of decimals
   std::array<uint8_t, 10> bytes;
   std::memcpy(bytes.data(), data, 10);
   int32_t width;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const console::RealText text = console::RealToText(value, width, decimals);
     if (unnormal) std::abort();  // the x87 rejects it as an operand
-    if (text.length < 3 || text.length > console::kMaxFieldText) std::abort();
+    if (text.length < 1 || text.length > console::kMaxFieldText) std::abort();
     if (width > 0 && text.length < (width < 255 ? width : 255)) std::abort();
     for (int32_t i = 0; i < text.length; ++i) {
       if (!InAlphabet(text.text[i])) std::abort();

@@ -118,6 +118,10 @@ TEST_F(RealToTextTest, OtherWidthsAndDecimals) {
       {0.6666666666666666, 26, -1, 1, "6.66666666666666630E-0001"},
       {1.4886016430458238e54, 10, -1, 1, "1.5E+0054"},
       {kInf, 2, 2, 0, "+Inf"},
+      // The most negative widths count as any width of 0 or less, without wrapping.
+      {12.5678, INT32_MIN, -1, 0, " 1.3E+0001"},
+      {-12.5678, INT32_MIN + 7, -1, 0, "-1.3E+0001"},
+      {12.5678, INT32_MIN, 2, 0, "12.57"},
       {kInf, 10, -1, 6, "+Inf"},
       {kNan, 0, 2, 0, "Nan"},
       {kNan, -3, 2, 0, "Nan"},

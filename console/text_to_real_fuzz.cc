@@ -3,14 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/text_to_real.h"
+#include "fpu/arithmetic.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sphere;
-  if (size > 4096) return -1;  // beyond a few thousand digits every text overflows alike
+  if (size > 4096) return 0;  // beyond a few thousand digits every text overflows alike
   fpu::FloatingPointSetUp();
   const auto length = static_cast<int32_t>(size);
   try {
@@ -18,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.error_position < 0 || result.error_position > length + 1) std::abort();
     const bool nan = fpu::BiasedExponentOf(result.value) == fpu::kMaxBiasedExponent &&
                      result.value.significand != fpu::kIntegerBit;
-    if (nan || (result.value.significand & fpu::kIntegerBit) == 0 && fpu::BiasedExponentOf(result.value) != 0) {
+    const bool unnormal =
+        (result.value.significand & fpu::kIntegerBit) == 0 && fpu::BiasedExponentOf(result.value) != 0;
+    if (nan || unnormal) {
       std::abort();  // no NaN and no unnormal ever comes out
     }
     // An infinity needs a clamped exponent, which needs an exponent letter.
@@ -26,6 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bool letter = false;
       for (size_t i = 0; i < size; ++i) letter |= data[i] == 'e' || data[i] == 'E';
       if (!letter) std::abort();
+    }
+    // A minus sign in front negates the value and moves an error one place on.
+    if (size > 0 && data[0] != '-' && data[0] != '+') {
+      static uint8_t signed_text[4097];
+      signed_text[0] = '-';
+      std::memcpy(signed_text + 1, data, size);
+      const console::TextToRealResult negated = console::TextToReal(signed_text, length + 1);
+      const int32_t expected_position = result.error_position == 0 ? 0 : result.error_position + 1;
+      if (negated.error_position != expected_position) std::abort();
+      if (negated.value != (result.error_position == 0 ? fpu::Negate(result.value) : result.value)) std::abort();
     }
   } catch (const fpu::FloatingPointFault& fault) {
     if (fault.exception_code != fpu::kStatusFloatOverflow) std::abort();

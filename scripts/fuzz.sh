@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) in build/fuzz and runs each for
+# a bounded time on a copy of its checked-in seed corpus, so the repository stays as it is.
+# Usage: scripts/fuzz.sh [seconds per target, default 20]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+targets=(text_to_real_fuzz real_to_text_fuzz)
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
+
+artifacts=build/fuzz/artifacts
+mkdir -p "$artifacts"
+for target in "${targets[@]}"; do
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' EXIT
+  cp -R "tests/fuzz/$target/." "$corpus/"
+  echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds"
+  "build/fuzz/console/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$target-" "$corpus"
+  rm -rf "$corpus"
+  trap - EXIT
+done
