@@ -117,11 +117,15 @@ BENCHMARK(BM_RealToText_Exponent_26);
 void BM_snprintf_Exponent_26(benchmark::State& state) { SnprintfLoop(state, "%26.17Le"); }
 BENCHMARK(BM_snprintf_Exponent_26);
 
-// Remembers the CPU time of every run so that main can print the ratios.
+// Remembers the CPU time of every benchmark, the median when it is repeated, so that
+// main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;

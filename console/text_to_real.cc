@@ -10,6 +10,8 @@ namespace sphere::console {
 
 namespace {
 
+// Every integer of up to this many decimal digits is below 2^64.
+constexpr int32_t kExactDigits = 19;
 // Scaling by 10^e saturates from this magnitude on.
 constexpr int64_t kExponentClamp = 5120;
 
@@ -25,25 +27,22 @@ fpu::Extended ExactExtended(uint64_t n) {
 }  // namespace
 
 TextToRealResult TextToReal(const uint8_t* text, int32_t length) {
-  // While accumulator × 10 + digit stays below 2^64 both extended operations are exact
-  // and raise nothing, so the accumulator is kept as an integer until the first digit
-  // that may round; from there on every step is an extended operation.
+  // Up to 19 digits the accumulator stays below 10^19 < 2^64, where both extended
+  // operations of a digit step are exact and raise nothing; so those digits are
+  // gathered as an integer, and from the 20th on every step is an extended operation.
   uint64_t integer = 0;
-  bool exact = true;
+  int32_t digits = 0;
   fpu::Extended accumulator = fpu::MakeExtended(false, 0, 0);
   auto take_digit = [&](uint8_t c) {
-    const uint64_t digit = c - '0';
-    if (exact) {
-      if (integer <= (UINT64_MAX - digit) / 10) {
-        integer = integer * 10 + digit;
-        return;
-      }
-      accumulator = ExactExtended(integer);
-      exact = false;
+    const uint32_t digit = c - '0';
+    if (digits < kExactDigits) {
+      integer = integer * 10 + digit;
+      if (++digits == kExactDigits) accumulator = ExactExtended(integer);
+      return;
     }
-    accumulator = fpu::Add(fpu::Multiply(accumulator, TenPowersLow[1]), fpu::FromInteger(static_cast<int64_t>(digit)));
+    accumulator = fpu::Add(fpu::Multiply(accumulator, TenPowersLow[1]), fpu::FromInteger(digit));
   };
-  auto value_so_far = [&] { return exact ? ExactExtended(integer) : accumulator; };
+  auto value_so_far = [&] { return digits < kExactDigits ? ExactExtended(integer) : accumulator; };
   auto fail = [&](int32_t at) { return TextToRealResult{value_so_far(), at + 1}; };
 
   int64_t fraction_count = 0;
