@@ -50,20 +50,20 @@ HardwareExtended X87Binary(BinaryOp op, Extended a, Extended b) {
   // st(0) = a, st(1) = b; "f<op> %st(1), %st" computes st(0) = st(0) <op> st(1).
   switch (op) {
     case BinaryOp::kAdd:
-      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfadd %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
-                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      asm volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfadd %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)\n\tfnstsw %[sw]"
+                   : [out] "=m"(out), [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b));
       break;
     case BinaryOp::kSub:
-      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
-                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      asm volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfsub %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)\n\tfnstsw %[sw]"
+                   : [out] "=m"(out), [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b));
       break;
     case BinaryOp::kMul:
-      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfmul %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
-                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      asm volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfmul %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)\n\tfnstsw %[sw]"
+                   : [out] "=m"(out), [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b));
       break;
     case BinaryOp::kDiv:
-      asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %3"
-                   : "=m"(out) : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+      asm volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfdiv %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)\n\tfnstsw %[sw]"
+                   : [out] "=m"(out), [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b));
       break;
   }
   return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
@@ -77,8 +77,8 @@ struct HardwareOrdering {
 HardwareOrdering X87Compare(Extended a, Extended b) {
   X87Bytes in_a = ToX87(a), in_b = ToX87(b);
   uint16_t status = 0;
-  asm volatile("fnclex\n\tfldt %1\n\tfldt %0\n\tfcom %%st(1)\n\tfnstsw %2\n\tfstp %%st(0)\n\tfstp %%st(0)"
-               : : "m"(in_a), "m"(in_b), "m"(status) : "memory");
+  asm volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfcom %%st(1)\n\tfnstsw %[sw]\n\tfstp %%st(0)\n\tfstp %%st(0)"
+               : [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b));
   const uint16_t c3c2c0 = status & 0x4500;
   Ordering ordering = Ordering::kUnordered;
   if (c3c2c0 == 0x0000) ordering = Ordering::kGreater;
@@ -96,28 +96,29 @@ HardwareBits X87ToDouble(Extended a) {
   X87Bytes in = ToX87(a);
   uint64_t out = 0;
   uint16_t status = 0;
-  asm volatile("fnclex\n\tfldt %1\n\tfstpl %0\n\tfnstsw %2" : "=m"(out) : "m"(in), "m"(status) : "memory");
+  asm volatile("fnclex\n\tfldt %[in]\n\tfstpl %[out]\n\tfnstsw %[sw]" : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
   return HardwareBits{out, static_cast<uint8_t>(status & kFlagMask)};
 }
 
 HardwareExtended X87FromDouble(uint64_t bits) {
   X87Bytes out{};
   uint16_t status = 0;
-  asm volatile("fnclex\n\tfldl %1\n\tfstpt %0\n\tfnstsw %2" : "=m"(out) : "m"(bits), "m"(status) : "memory");
+  asm volatile("fnclex\n\tfldl %[in]\n\tfstpt %[out]\n\tfnstsw %[sw]" : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(bits));
   return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
 }
 
 HardwareExtended X87FromInt64(int64_t n) {
   X87Bytes out{};
   uint16_t status = 0;
-  asm volatile("fnclex\n\tfildll %1\n\tfstpt %0\n\tfnstsw %2" : "=m"(out) : "m"(n), "m"(status) : "memory");
+  asm volatile("fnclex\n\tfildll %[in]\n\tfstpt %[out]\n\tfnstsw %[sw]" : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(n));
   return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
 }
 
 HardwareExtended X87RoundToInt(Extended a) {
   X87Bytes in = ToX87(a), out{};
   uint16_t status = 0;
-  asm volatile("fnclex\n\tfldt %1\n\tfrndint\n\tfstpt %0\n\tfnstsw %2" : "=m"(out) : "m"(in), "m"(status) : "memory");
+  asm volatile("fnclex\n\tfldt %[in]\n\tfrndint\n\tfstpt %[out]\n\tfnstsw %[sw]"
+               : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
   return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
 }
 
@@ -221,18 +222,20 @@ constexpr uint8_t kAllFlags = 0x3F;
 // operands reached the paths that matter, not just the easy middle of the range.
 class FlagTally {
  public:
-  void Count(uint8_t flags, Extended result) {
+  void Count(uint8_t flags, Extended result = Extended{}) {
     for (int bit = 0; bit < 6; ++bit) raised_[bit] += (flags >> bit) & 1;
     if (BiasedExponentOf(result) == 0 && result.significand != 0) ++denormal_results_;
   }
-  void ExpectReached(const char* name, uint8_t expected_flags) const {
+  void ExpectReached(const char* name, uint8_t expected_flags, bool denormal_results = true) const {
     constexpr int kMinimum = 1000;
     for (int bit = 0; bit < 6; ++bit) {
       if ((expected_flags >> bit) & 1) {
         EXPECT_GE(raised_[bit], kMinimum) << name << ": flag bit " << bit;
       }
     }
-    EXPECT_GE(denormal_results_, kMinimum) << name << ": denormal results";
+    if (denormal_results) {
+      EXPECT_GE(denormal_results_, kMinimum) << name << ": denormal results";
+    }
   }
 
  private:
@@ -297,6 +300,7 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
 TEST_F(X87ReferenceTest, CompareMatches) {
   OperandSource source(kSeed + 10);
   int differences = 0;
+  FlagTally tally;
   for (int i = 0; i < kCasesPerOperation; ++i) {
     const Extended a = source.Any();
     Extended b = source.Any();
@@ -309,6 +313,7 @@ TEST_F(X87ReferenceTest, CompareMatches) {
     FloatStatus status;
     const Ordering ours = ExtendedCompare(a, b, status);
     const HardwareOrdering x87 = X87Compare(a, b);
+    tally.Count(x87.flags);
     if (ours != x87.ordering || status.flags != x87.flags) {
       if (differences++ == 0) {
         ADD_FAILURE() << "compare(" << Hex(a) << ", " << Hex(b) << "): x87 " << static_cast<int>(x87.ordering)
@@ -318,11 +323,13 @@ TEST_F(X87ReferenceTest, CompareMatches) {
     }
   }
   EXPECT_EQ(differences, 0);
+  tally.ExpectReached("compare", kInvalidFlag | kDenormalFlag, false);
 }
 
 TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
   OperandSource source(kSeed + 11);
   int differences = 0;
+  FlagTally tally;
   for (int i = 0; i < kCasesPerOperation; ++i) {
     Extended a = source.Any();
     if (source.Coin()) {
@@ -336,6 +343,7 @@ TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
     FloatStatus status;
     const uint64_t ours = ExtendedToDoubleBits(a, status);
     const HardwareBits x87 = X87ToDouble(a);
+    tally.Count(x87.flags);
     if (ours != x87.bits || status.flags != x87.flags) {
       if (differences++ == 0) {
         ADD_FAILURE() << "to double(" << Hex(a) << "): x87 " << std::hex << x87.bits << " flags " << int{x87.flags}
@@ -344,11 +352,13 @@ TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
     }
   }
   EXPECT_EQ(differences, 0);
+  tally.ExpectReached("to double", kInvalidFlag | kOverflowFlag | kUnderflowFlag | kInexactFlag, false);
 }
 
 TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
   OperandSource source(kSeed + 12);
   int differences = 0;
+  FlagTally tally;
   for (int i = 0; i < kCasesPerOperation; ++i) {
     Extended a = source.Any();
     if (source.Coin()) {
@@ -364,6 +374,7 @@ TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
     FloatStatus status;
     const Extended ours = ExtendedRoundToInt(a, status);
     const HardwareExtended x87 = X87RoundToInt(a);
+    tally.Count(x87.flags);
     if (ours != x87.value || status.flags != x87.flags) {
       if (differences++ == 0) {
         ADD_FAILURE() << "round to integer(" << Hex(a) << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
@@ -372,11 +383,13 @@ TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
     }
   }
   EXPECT_EQ(differences, 0);
+  tally.ExpectReached("round to integer", kInvalidFlag | kDenormalFlag | kInexactFlag, false);
 }
 
 TEST_F(X87ReferenceTest, WideningMatches) {
   OperandSource source(kSeed + 13);
   int differences = 0;
+  FlagTally tally;
   for (int i = 0; i < kCasesPerOperation; ++i) {
     uint64_t bits = source.Bits();
     switch (source.Below(4)) {
@@ -390,6 +403,7 @@ TEST_F(X87ReferenceTest, WideningMatches) {
     std::memcpy(&d, &bits, sizeof d);
     const Extended ours = ExtendedFromDouble(d, status);
     const HardwareExtended x87 = X87FromDouble(bits);
+    tally.Count(x87.flags);
     if (ours != x87.value || status.flags != x87.flags) {
       if (differences++ == 0) {
         ADD_FAILURE() << "widen(" << std::hex << bits << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
@@ -398,6 +412,7 @@ TEST_F(X87ReferenceTest, WideningMatches) {
     }
   }
   EXPECT_EQ(differences, 0);
+  tally.ExpectReached("widen", kInvalidFlag | kDenormalFlag, false);
 }
 
 TEST_F(X87ReferenceTest, IntegerConversionMatches) {
