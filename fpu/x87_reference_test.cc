@@ -429,6 +429,42 @@ TEST_F(X87ReferenceTest, IntegerConversionMatches) {
   EXPECT_EQ(differences, 0);
 }
 
+HardwareExtended X87Negate(Extended a) {
+  X87Bytes in = ToX87(a), out{};
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfldt %[in]\n\tfchs\n\tfstpt %[out]\n\tfnstsw %[sw]"
+               : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
+  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+// FISTP m64 of an integral value below 2^63 gives the integer itself.
+int64_t X87StoreInteger(Extended a) {
+  X87Bytes in = ToX87(a);
+  int64_t out = 0;
+  asm volatile("fldt %[in]\n\tfistpll %[out]" : [out] "=m"(out) : [in] "m"(in));
+  return out;
+}
+
+TEST_F(X87ReferenceTest, NegationAndIntegerReadoutMatch) {
+  OperandSource source(kSeed + 15);
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    const Extended a = source.Any();
+    const HardwareExtended x87 = X87Negate(a);
+    if (ExtendedNegate(a) != x87.value || x87.flags != 0) {
+      if (differences++ == 0) ADD_FAILURE() << "negate(" << Hex(a) << "): x87 " << Hex(x87.value);
+    }
+    // An integral value with 1 to 63 integer bits, or zero.
+    const int integer_bits = static_cast<int>(source.Below(64));
+    const uint64_t integer = integer_bits == 0 ? 0 : ((source.Bits() >> 1) | uint64_t{1} << 62) >> (63 - integer_bits);
+    const Extended integral = ExtendedFromInt64(static_cast<int64_t>(integer));
+    if (ExtendedIntegralToUint64(integral) != static_cast<uint64_t>(X87StoreInteger(integral))) {
+      if (differences++ == 0) ADD_FAILURE() << "integer readout(" << Hex(integral) << ")";
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 }  // namespace
 }  // namespace sphere::fpu
 
