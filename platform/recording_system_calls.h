@@ -68,9 +68,9 @@ class RecordingSystemCalls final : public SystemCalls {
     uint32_t error;     // non-zero: the read fails with this code
   };
 
-  std::deque<ReadStep> input_;
-  uint32_t lastError_ = 0;
-  SystemCalls* replaced_;
+  std::deque<ReadStep> input_;  // queued ReadFile outcomes, first due in front
+  uint32_t lastError_ = 0;      // what GetLastError gives
+  SystemCalls* replaced_;       // reinstalled by the destructor
 };
 
 }  // namespace sphere::platform

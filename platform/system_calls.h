@@ -10,10 +10,10 @@
 namespace sphere::platform {
 
 // GetFileType results.
-inline constexpr uint32_t kFileTypeUnknown = 0;
-inline constexpr uint32_t kFileTypeDisk = 1;
-inline constexpr uint32_t kFileTypeChar = 2;
-inline constexpr uint32_t kFileTypePipe = 3;
+inline constexpr uint32_t kFileTypeUnknown = 0;  // not a valid handle
+inline constexpr uint32_t kFileTypeDisk = 1;     // a regular file
+inline constexpr uint32_t kFileTypeChar = 2;     // a terminal or other character device
+inline constexpr uint32_t kFileTypePipe = 3;     // a pipe, socket or anything else
 
 // Code pages WideCharToMultiByte accepts; on this system all of them are UTF-8.
 inline constexpr uint32_t kCodePageAnsi = 0;     // CP_ACP
