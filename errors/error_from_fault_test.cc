@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -72,9 +74,11 @@ volatile int sink;
   return Recurse(depth + 1) + frame[depth % 512];
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) {
   return a / b;
 }
+#endif
 
 std::string HexOf(uintptr_t value) {
   char text[32];
@@ -100,6 +104,14 @@ TEST(ErrorFromFaultDeathTest, ReadingAddressZeroIsAnAccessViolation) {
       ::testing::ExitedWithCode(kReported), expected);
 }
 
+#if defined(__aarch64__)
+// AArch64 tells a write only through the exception syndrome, which qemu-user does not pass
+// to handlers; the record test of the fault signals checks which applies.
+const std::string kWriteShown = "(Read|Write)";
+#else
+const std::string kWriteShown = "Write";
+#endif
+
 TEST(ErrorFromFaultDeathTest, WritingAWildAddressIsAnAccessViolation) {
   // An inaccessible page: a write anywhere in it faults at an address we know.
   const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -108,7 +120,7 @@ TEST(ErrorFromFaultDeathTest, WritingAWildAddressIsAnAccessViolation) {
   auto* wild = reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x124);
   const std::string expected =
       "^EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
-      "'sphere_errors_test'\\. Write of address " +
+      "'sphere_errors_test'\\. " + kWriteShown + " of address " +
       HexOf(reinterpret_cast<uintptr_t>(wild)) + "\\|at the fault site\n$";
   EXPECT_EXIT(
       {
@@ -260,6 +272,8 @@ TEST(ErrorFromFaultDeathTest, AProgramNamedLikeAFormatIsNamedLiterally) {
     execl(path.c_str(), path.c_str(), "--gtest_also_run_disabled_tests",
           "--gtest_filter=ErrorFromFaultDeathTest.DISABLED_ReadAddressZeroAndShowTheError",
           static_cast<char*>(nullptr));
+    const std::string failure = "cannot start the copy: " + std::string(strerror(errno));
+    if (write(STDERR_FILENO, failure.data(), failure.size()) < 0) _exit(126);
     _exit(127);
   }
   close(pipe_ends[1]);
@@ -272,6 +286,11 @@ TEST(ErrorFromFaultDeathTest, AProgramNamedLikeAFormatIsNamedLiterally) {
   unlink(path.c_str());
   rmdir(directory);
 
+  // A 32-bit program run through an emulator on a 64-bit-only kernel cannot start a copy
+  // of itself directly.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && shown.find("Exec format error") != std::string::npos) {
+    GTEST_SKIP() << shown;
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kReported);
   EXPECT_THAT(shown, ::testing::MatchesRegex(

@@ -45,6 +45,7 @@ constexpr std::array<std::u16string_view, static_cast<size_t>(MessageId::kCount)
     u"Access violation at address %p. %s of address %p",
     u"Read",
     u"Write",
+    u"Exception %s in module %s at %p.\r\n%s%s\r\n",
 };
 
 }  // namespace

@@ -46,6 +46,7 @@ enum class MessageId : uint8_t {
   kAccessViolationNoModule,     // code address, access, data address
   kAccessRead,                  // "Read"
   kAccessWrite,                 // "Write"
+  kReportFormat,                // "Exception %s in module %s at %p.\r\n%s%s\r\n"
   kCount,                       // the number of texts
 };
 

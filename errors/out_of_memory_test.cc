@@ -16,12 +16,13 @@ namespace {
 bool fail_allocations = false;
 }  // namespace
 
-void* operator new(size_t size) {
+// Out of line, like the deletes below, so that the compiler does not pair an inlined
+// malloc or free with a new or delete expression.
+[[gnu::noinline]] void* operator new(size_t size) {
   void* block = fail_allocations ? nullptr : std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
-// Out of line, so that the compiler does not pair an inlined free with a new expression.
 [[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
 [[gnu::noinline]] void operator delete(void* block, size_t) noexcept { std::free(block); }
 

@@ -1,0 +1,12 @@
+// The top-level handler: the one place where every error of the run ends up.
+#pragma once
+
+namespace sphere::errors {
+
+// Installs the top-level handler (for raised errors, trapped floating-point exceptions
+// and processor faults) and runs program under it. Every error that leaves program is
+// reported through ReportHook or ends the run with its run-time error; program itself
+// is expected to end the run.
+[[noreturn]] void RunUnderTopLevelHandler(void (*program)());
+
+}  // namespace sphere::errors
