@@ -8,6 +8,7 @@
 #include "errors/make_io_error.h"
 #include "errors/message_texts.h"
 #include "errors/raise_at.h"
+#include "errors/report_hook.h"
 #include "errors/signal_error.h"
 
 namespace sphere::errors {
@@ -59,6 +60,7 @@ void Release(Kind*& premade) {
     SignalError(1, __builtin_return_address(0));  // no hook yet: run-time error 203
   }
   ErrorHook = RaiseErrorNumber;
+  ReportHook = ReportAndEndRun;
   FaultErrorMaker = MakeFaultError;
 }
 
@@ -66,6 +68,7 @@ void RemoveErrorKinds() {
   Release(OutOfMemoryError);
   Release(InvalidPointerError);
   ErrorHook = nullptr;
+  ReportHook = nullptr;
   FaultErrorMaker = nullptr;
 }
 

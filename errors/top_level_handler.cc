@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "errors/end_run.h"
 #include "errors/error_from_fault.h"
 #include "errors/raise_at.h"
 #include "errors/report_hook.h"

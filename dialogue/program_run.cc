@@ -1,0 +1,85 @@
+#include "dialogue/program_run.h"
+
+#include <string_view>
+
+#include "console/put_real.h"
+#include "console/read_real.h"
+#include "console/stream_input.h"
+#include "console/stream_output.h"
+#include "console/text_stream.h"
+#include "dialogue/formulas.h"
+#include "errors/end_run.h"
+#include "errors/install_error_kinds.h"
+#include "errors/io_check.h"
+#include "errors/top_level_handler.h"
+#include "fpu/arithmetic.h"
+#include "fpu/floating_point_unit.h"
+#include "platform/broken_pipe.h"
+
+namespace sphere::dialogue {
+
+double r = 0;
+double objem = 0;
+double povrch = 0;
+
+namespace {
+
+using console::StdIn;
+using console::StdOut;
+
+// The shut-down step of the streams: what StdOut holds goes out at the normal end.
+void CloseStandardStreams() {
+  console::CloseStream(StdIn);
+  console::CloseStream(StdOut);
+}
+
+// One result line: the label, the value in a field of 7 with 2 decimals, CR LF.
+// Inlined into each statement, so that each check has its own code address.
+[[gnu::always_inline]] inline void PutResultLine(std::u16string_view label, double value) {
+  console::PutText(StdOut, label);
+  console::PutReal(StdOut, fpu::Widen(value), 7, 2);
+  console::PutLineEnd(StdOut);
+  errors::IoCheck();
+}
+
+void Dialogue() {
+  // 1: the prompt; the first use of StdOut opens it.
+  console::PutText(StdOut, u"zadejte r:");
+  console::EndStatement(StdOut);
+  errors::IoCheck();
+  // 2: the radius; an overflow of the rounding to double traps before SkipLine.
+  r = fpu::RoundToDouble(console::ReadReal(StdIn));
+  console::SkipLine(StdIn);
+  errors::IoCheck();
+  // 3 and 4: the formulas; an overflow traps inside them.
+  objem = Objem(r);
+  povrch = Povrch(r);
+  // 5 to 7: the result lines.
+  PutResultLine(u"polomer:", r);
+  PutResultLine(u"objem je:", objem);
+  PutResultLine(u"povrch je", povrch);
+  // 8: on a console, the wait for one more line.
+  console::SkipLine(StdIn);
+  errors::IoCheck();
+}
+
+// Everything under the top-level handler, in the order of start-up; the shut-down
+// steps run in the reverse order.
+[[noreturn]] void StartUpAndRun() {
+  fpu::FloatingPointSetUp();
+  console::InitStreams();
+  errors::AddShutDownStep(CloseStandardStreams);
+  errors::InstallErrorKinds();
+  errors::AddShutDownStep(errors::RemoveErrorKinds);
+  Dialogue();
+  errors::EndRun(0);
+}
+
+}  // namespace
+
+void RunProgram() {
+  platform::IgnoreBrokenPipeSignal();
+  errors::RunUnderTopLevelHandler(StartUpAndRun);
+}
+
+}  // namespace sphere::dialogue
