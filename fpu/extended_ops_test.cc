@@ -215,10 +215,24 @@ TEST(ExtendedOpsTest, ExactConversions) {
   };
   for (const IntegerCase& c : integers) EXPECT_EQ(ExtendedFromInt64(c.n), c.result) << c.n;
 
-  EXPECT_EQ(ExtendedIntegralToUint64(X(0x403E, 0xFFFFFFFFFFFFFFFF)), 0xFFFFFFFFFFFFFFFF);
-  EXPECT_EQ(ExtendedIntegralToUint64(X(0x403A, 0xDE0B6B3A76400000)), 1000000000000000000u);
-  EXPECT_EQ(ExtendedIntegralToUint64(kOne), 1u);
-  EXPECT_EQ(ExtendedIntegralToUint64(kPlusZero), 0u);
+  struct ReadoutCase {
+    Extended a;
+    uint64_t integer;
+  };
+  const ReadoutCase readouts[] = {
+      {X(0x403E, 0xFFFFFFFFFFFFFFFF), 0xFFFFFFFFFFFFFFFF},
+      {X(0x403A, 0xDE0B6B3A76400000), 1000000000000000000},
+      {kOne, 1},
+      {kPlusZero, 0},
+      // Outside the contract the result stays defined: the magnitude's integer part modulo 2^64.
+      {X(0x4000, 0xA000000000000000), 2},               // 2.5
+      {X(0xC001, 0xA000000000000000), 5},               // -5
+      {X(0x403F, 0x8000000000000001), 2},               // 2^64 + 2
+      {X(0x407E, 0x8000000000000000), 0},               // 2^127
+      {kInfinity, 0},
+      {kDenormal, 0},
+  };
+  for (const ReadoutCase& c : readouts) EXPECT_EQ(ExtendedIntegralToUint64(c.a), c.integer) << c.a;
 }
 
 TEST(ExtendedOpsTest, NegateFlipsOnlyTheSignOfAnyEncoding) {
