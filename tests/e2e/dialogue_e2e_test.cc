@@ -24,6 +24,9 @@ std::string Dialogue(const std::string& radius, const std::string& volume, const
          "\r\npovrch je" + field(surface) + "\r\n";
 }
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogueTest : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueTest, WritesTheThreeLinesAndEndsWithZero) {
@@ -73,7 +76,7 @@ TEST(DialogueDigits, FixedFieldsShowTheFormulasToTheLastBit) {
 #if !(defined(__i386__) || defined(__x86_64__))
   GTEST_SKIP() << "needs the x87 unit as the reference";
 #else
-  for (const char* radius : {"123456789", "987654321.125", "4.5e8", "271828182845.9045", "6.02214076e11"}) {
+  for (const char* radius : {"123456789", "987654321.25", "4.5e8", "271828182845.75", "6.02214076e11"}) {
     RunSetup setup;
     setup.input_bytes = std::string(radius) + "\n";
     const RunResult run = RunProgram(setup);

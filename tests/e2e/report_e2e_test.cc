@@ -32,6 +32,9 @@ struct FailureCase {
   std::string out;      // what a file on standard output holds afterwards
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class FailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTest, IsReportedOnStandardErrorWithExitCodeOne) {
@@ -43,7 +46,9 @@ TEST_P(FailureTest, IsReportedOnStandardErrorWithExitCodeOne) {
   const RunResult run = RunProgram(setup);
   EXPECT_TRUE(std::regex_match(run.err, std::regex(ReportPattern("sphere", c.kind, c.message)))) << run.err;
   EXPECT_EQ(run.exit_code, 1);
-  if (c.output == OutputKind::kFile) EXPECT_EQ(run.out, c.out);
+  if (c.output == OutputKind::kFile) {
+    EXPECT_EQ(run.out, c.out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

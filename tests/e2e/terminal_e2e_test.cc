@@ -25,6 +25,10 @@ class TerminalRun {
     signal(SIGPIPE, SIG_IGN);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    // The program must hold neither end but its own standard descriptors: a copy of the
+    // master in the child would keep the terminal from ever hanging up.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
     termios raw;
     tcgetattr(slave, &raw);
     cfmakeraw(&raw);  // bytes pass unchanged in both directions
