@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, then the same suite under ASan + UBSan.
+# Builds and runs every test: an optimised build, the same suite under ASan + UBSan,
+# then each fuzz target for a short bounded time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -14,3 +15,4 @@ run_suite() {  # name, extra cmake arguments...
 
 run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
+scripts/fuzz.sh 15
