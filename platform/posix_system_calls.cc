@@ -109,7 +109,9 @@ int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t codePage, std::u16string_
     lastError = kErrorInvalidParameter;
     return 0;
   }
-  const uint64_t length = Utf8Length(text);
+  // The report's code page gives a file name's bytes back as the file system gave them.
+  const LoneSurrogates lone = codePage == kCodePageOem ? LoneSurrogates::kEscapedBytes : LoneSurrogates::kQuestionMark;
+  const uint64_t length = Utf8Length(text, lone);
   if (length > static_cast<uint64_t>(INT32_MAX)) {
     lastError = kErrorInvalidParameter;
     return 0;
@@ -119,7 +121,7 @@ int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t codePage, std::u16string_
     lastError = kErrorInsufficientBuffer;
     return 0;
   }
-  EncodeUtf8(text, out);
+  EncodeUtf8(text, out, lone);
   return static_cast<int32_t>(length);
 }
 

@@ -276,6 +276,27 @@ TEST(PosixWideCharToMultiByte, AsksTheSizeThenFillsForEveryUtf8CodePage) {
   }
 }
 
+// Only the report's code page writes a file name's escaped bytes back as they were.
+TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
+  PosixSystemCalls calls;
+  const std::u16string text{u's', char16_t{0xDCE9}, u'x', char16_t{0xDCFF}, char16_t{0xDBFF}};
+  const struct {
+    uint32_t codePage;
+    std::string expected;
+  } cases[] = {
+      {kCodePageOem, "s\xE9x\xFF?"},
+      {kCodePageAnsi, "s?x??"},
+      {kCodePageUtf8, "s?x??"},
+  };
+  for (const auto& c : cases) {
+    const int32_t size = calls.WideCharToMultiByte(c.codePage, text, nullptr, 0);
+    ASSERT_EQ(size, static_cast<int32_t>(c.expected.size())) << c.codePage;
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    ASSERT_EQ(calls.WideCharToMultiByte(c.codePage, text, out.data(), size), size) << c.codePage;
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.codePage;
+  }
+}
+
 TEST(PosixWideCharToMultiByte, FailsForASmallBufferOrAnUnknownCodePage) {
   PosixSystemCalls calls;
   uint8_t out[8];

@@ -17,7 +17,7 @@ inline constexpr uint32_t kFileTypePipe = 3;     // a pipe, socket or anything e
 
 // Code pages WideCharToMultiByte accepts; on this system all of them are UTF-8.
 inline constexpr uint32_t kCodePageAnsi = 0;     // CP_ACP
-inline constexpr uint32_t kCodePageOem = 1;      // CP_OEMCP
+inline constexpr uint32_t kCodePageOem = 1;      // CP_OEMCP; a lone U+DC80..U+DCFF is the byte it escapes
 inline constexpr uint32_t kCodePageUtf8 = 65001; // CP_UTF8
 
 // The operations; PosixSystemCalls is the real one, tests install fakes.

@@ -10,46 +10,50 @@ bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The code point starting at text[index] and how many units it takes; an unpaired
-// surrogate comes back as '?'.
+// surrogate comes back as '?' or, escaped, as the byte it stands for.
 struct CodePoint {
   uint32_t value;
   size_t units;
+  bool byte;  // value is one byte to write as it is
 };
 
-CodePoint DecodeAt(std::u16string_view text, size_t index) {
+CodePoint DecodeAt(std::u16string_view text, size_t index, LoneSurrogates lone) {
   const char16_t unit = text[index];
   if (IsHighSurrogate(unit) && index + 1 < text.size() && IsLowSurrogate(text[index + 1])) {
     const uint32_t value = 0x10000 + ((uint32_t{unit} - 0xD800) << 10) + (uint32_t{text[index + 1]} - 0xDC00);
-    return {value, 2};
+    return {value, 2, false};
   }
-  if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return {'?', 1};
-  return {unit, 1};
+  if (lone == LoneSurrogates::kEscapedBytes && unit >= 0xDC80 && unit <= 0xDCFF) {
+    return {uint32_t{unit} - 0xDC00, 1, true};
+  }
+  if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return {'?', 1, false};
+  return {unit, 1, false};
 }
 
-uint32_t EncodedLength(uint32_t value) {
-  if (value < 0x80) return 1;
-  if (value < 0x800) return 2;
-  if (value < 0x10000) return 3;
+uint32_t EncodedLength(const CodePoint& point) {
+  if (point.byte || point.value < 0x80) return 1;
+  if (point.value < 0x800) return 2;
+  if (point.value < 0x10000) return 3;
   return 4;
 }
 
 }  // namespace
 
-uint64_t Utf8Length(std::u16string_view text) {
+uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
   uint64_t length = 0;
   for (size_t index = 0; index < text.size();) {
-    const CodePoint point = DecodeAt(text, index);
-    length += EncodedLength(point.value);
+    const CodePoint point = DecodeAt(text, index, lone);
+    length += EncodedLength(point);
     index += point.units;
   }
   return length;
 }
 
-void EncodeUtf8(std::u16string_view text, uint8_t* out) {
+void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
   for (size_t index = 0; index < text.size();) {
-    const CodePoint point = DecodeAt(text, index);
+    const CodePoint point = DecodeAt(text, index, lone);
     const uint32_t v = point.value;
-    switch (EncodedLength(v)) {
+    switch (EncodedLength(point)) {
       case 1:
         *out++ = static_cast<uint8_t>(v);
         break;

@@ -13,9 +13,9 @@ struct Utf8Case {
   std::string expected;
 };
 
-std::string Encode(std::u16string_view text) {
-  std::vector<uint8_t> out(Utf8Length(text) + 1, 0xEE);  // one guard byte past the end
-  EncodeUtf8(text, out.data());
+std::string Encode(std::u16string_view text, LoneSurrogates lone = LoneSurrogates::kQuestionMark) {
+  std::vector<uint8_t> out(Utf8Length(text, lone) + 1, 0xEE);  // one guard byte past the end
+  EncodeUtf8(text, out.data(), lone);
   EXPECT_EQ(out.back(), 0xEE) << "wrote past the measured length";
   return std::string(out.begin(), out.end() - 1);
 }
@@ -39,6 +39,25 @@ TEST(Utf8, EncodesEveryLengthClassAndReplacesUnpairedSurrogates) {
     EXPECT_EQ(Utf8Length(c.text), c.expected.size()) << c.expected;
     EXPECT_EQ(Encode(c.text), c.expected);
   }
+}
+
+// A file name's bytes that were no UTF-8 come as U+DC80..U+DCFF and go back out as
+// those bytes; every other lone surrogate, and every pair, is encoded as before.
+TEST(Utf8, EscapedBytesGoBackOutAsTheBytesTheyStandFor) {
+  const Utf8Case cases[] = {
+      {std::u16string{u's', char16_t{0xDC80}, u'x', char16_t{0xDCFF}}, "s\x80x\xFF"},
+      {std::u16string{u'p', char16_t{0xDCE9}, u'r'}, "p\xE9r"},
+      {std::u16string{char16_t{0xDC7F}, char16_t{0xDD00}, char16_t{0xDC00}}, "???"},  // just outside
+      {std::u16string{char16_t{0xD800}, char16_t{0xDCFF}}, "\xF0\x90\x83\xBF"},  // a pair stays a pair
+      {std::u16string{char16_t{0xD800}, u'x'}, "?x"},
+      {u"r\u00E9\u20AC", "r\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const Utf8Case& c : cases) {
+    EXPECT_EQ(Utf8Length(c.text, LoneSurrogates::kEscapedBytes), c.expected.size()) << c.expected;
+    EXPECT_EQ(Encode(c.text, LoneSurrogates::kEscapedBytes), c.expected);
+  }
+  // Text of the program keeps every lone surrogate a "?".
+  EXPECT_EQ(Encode(std::u16string{u'p', char16_t{0xDCE9}, u'r'}), "p?r");
 }
 
 }  // namespace
