@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace sphere::e2e {
 namespace {
@@ -51,6 +52,18 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 std::string ProgramPath() { return SPHERE_PROGRAM_PATH; }
+
+std::vector<std::string> ProgramCommand(const std::string& program) {
+  std::vector<std::string> command;
+  std::string_view launcher = SPHERE_PROGRAM_LAUNCHER;  // words separated by tabs
+  while (!launcher.empty()) {
+    const size_t tab = launcher.find('\t');
+    command.emplace_back(launcher.substr(0, tab));
+    launcher.remove_prefix(tab == std::string_view::npos ? launcher.size() : tab + 1);
+  }
+  command.push_back(program);
+  return command;
+}
 
 TempDir::TempDir() {
   char pattern[] = "/tmp/sphere-e2e-XXXXXX";
@@ -128,7 +141,9 @@ RunResult RunProgram(const RunSetup& setup) {
   src[2] = err_pipe[1];
 
   std::vector<std::string> argv = setup.trace_prefix;
-  argv.push_back(setup.program.empty() ? ProgramPath() : setup.program);
+  for (std::string& word : ProgramCommand(setup.program.empty() ? ProgramPath() : setup.program)) {
+    argv.push_back(std::move(word));
+  }
 
   const pid_t pid = fork();
   Check(pid >= 0, "fork");

@@ -46,6 +46,9 @@ struct RunResult {
 // The path of the built program.
 std::string ProgramPath();
 
+// The command line that runs program: the emulator a cross build needs, then program.
+std::vector<std::string> ProgramCommand(const std::string& program);
+
 // Runs the program once with the given descriptors and waits for it.
 RunResult RunProgram(const RunSetup& setup);
 

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportModule, FileNameIsWrittenLiterally) {
   TempDir dir;
-  for (const std::string name : {"sp%s%n%p", "sph\xc3\xa9re", "a%d%x%%"}) {
+  for (const std::string name : {"sp%s%n%p", "sph\xc3\xa9re", "a%d%x%%", "sph\xe9re\xff"}) {
     const std::string copy = dir.path() + "/" + name;
     std::filesystem::copy_file(ProgramPath(), copy);
     RunSetup setup;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/child_process.h"
 
@@ -35,14 +36,17 @@ class TerminalRun {
     tcsetattr(slave, TCSANOW, &raw);
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    const std::string program = ProgramPath();
+    const std::vector<std::string> command = ProgramCommand(ProgramPath());
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(slave, 0);
       dup2(slave, 1);
       dup2(err[1], 2);
       signal(SIGPIPE, SIG_DFL);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      execv(argv[0], argv.data());
       _exit(127);
     }
     close(slave);
