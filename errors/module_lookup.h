@@ -9,7 +9,7 @@ namespace sphere::errors {
 
 // A loaded module: the program or a shared library.
 struct Module {
-  std::u16string file_name;  // the file name after the last '/', as the loader gives it
+  std::u16string file_name;  // after the last '/'; for the program, its file; no UTF-8 bytes as U+DC80..U+DCFF
   uintptr_t base;            // the address the module is loaded at
 };
 
