@@ -65,6 +65,18 @@ std::vector<std::string> ProgramCommand(const std::string& program) {
   return command;
 }
 
+bool IsReport(const std::string& err, const std::string& module, const std::string& kind,
+              const std::string& message, std::string* offset) {
+  const std::string head = "Exception " + kind + " in module " + module + " at ";
+  const std::string tail = ".\r\n" + message + "\r\n\r\n";
+  if (err.size() != head.size() + 8 + tail.size()) return false;
+  if (err.compare(0, head.size(), head) != 0 || err.compare(head.size() + 8, tail.size(), tail) != 0) return false;
+  const std::string digits = err.substr(head.size(), 8);
+  if (digits.find_first_not_of("0123456789ABCDEF") != std::string::npos) return false;
+  if (offset != nullptr) *offset = digits;
+  return true;
+}
+
 TempDir::TempDir() {
   char pattern[] = "/tmp/sphere-e2e-XXXXXX";
   Check(mkdtemp(pattern) != nullptr, "mkdtemp");

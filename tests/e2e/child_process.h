@@ -52,6 +52,11 @@ std::vector<std::string> ProgramCommand(const std::string& program);
 // Runs the program once with the given descriptors and waits for it.
 RunResult RunProgram(const RunSetup& setup);
 
+// Whether err is exactly the report "Exception <kind> in module <module> at <8 upper-case
+// hex digits>.", CR LF, message, CR LF, CR LF; the offset digits go to offset.
+bool IsReport(const std::string& err, const std::string& module, const std::string& kind,
+              const std::string& message, std::string* offset = nullptr);
+
 // A temporary directory removed with everything in it at destruction.
 class TempDir {
  public:

@@ -5,22 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/e2e/child_process.h"
 
 namespace sphere::e2e {
 namespace {
-
-// The report's exact layout; only the offset is matched loosely.
-std::string ReportPattern(const std::string& module, const std::string& kind, const std::string& message) {
-  auto quote = [](const std::string& text) {
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-  };
-  return "Exception " + kind + " in module " + quote(module) + " at [0-9A-F]{8}\\.\r\n" + quote(message) +
-         "\r\n\r\n";
-}
 
 struct FailureCase {
   const char* name;
@@ -44,7 +34,7 @@ TEST_P(FailureTest, IsReportedOnStandardErrorWithExitCodeOne) {
   setup.input_bytes = c.input_bytes;
   setup.output = c.output;
   const RunResult run = RunProgram(setup);
-  EXPECT_TRUE(std::regex_match(run.err, std::regex(ReportPattern("sphere", c.kind, c.message)))) << run.err;
+  EXPECT_TRUE(IsReport(run.err, "sphere", c.kind, c.message)) << run.err;
   EXPECT_EQ(run.exit_code, 1);
   if (c.output == OutputKind::kFile) {
     EXPECT_EQ(run.out, c.out);
@@ -85,7 +75,7 @@ TEST(ReportModule, FileNameIsWrittenLiterally) {
     setup.program = copy;
     setup.input_bytes = "abc\n";
     const RunResult run = RunProgram(setup);
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(ReportPattern(name, "EInOutError", "Invalid numeric input."))))
+    EXPECT_TRUE(IsReport(run.err, name, "EInOutError", "Invalid numeric input."))
         << run.err;
     EXPECT_EQ(run.exit_code, 1);
   }

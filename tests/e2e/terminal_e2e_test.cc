@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -141,11 +140,10 @@ std::string FailingOffset(bool at_the_wait) {
   }
   std::string err;
   EXPECT_EQ(run.Wait(err), 1);
-  std::smatch m;
-  const std::string message = at_the_wait ? "I/O error 1117" : "Invalid numeric input";
-  const std::regex pattern("Exception EInOutError in module sphere at ([0-9A-F]{8})\\.\r\n" + message + "\\.\r\n\r\n");
-  EXPECT_TRUE(std::regex_match(err, m, pattern)) << err;
-  return m.size() > 1 ? m[1].str() : "";
+  const std::string message = at_the_wait ? "I/O error 1117." : "Invalid numeric input.";
+  std::string offset;
+  EXPECT_TRUE(IsReport(err, "sphere", "EInOutError", message, &offset)) << err;
+  return offset;
 }
 
 TEST(Terminal, FailedStatementsHaveTheirOwnStableOffsets) {
