@@ -1,6 +1,7 @@
 // Every pure operation against the host's x87 unit, bit for bit: the 80 (or 64) result
 // bits and the six exception flags, over operands drawn to reach the corners of the
-// format. Runs only on x86; the control word is the x87 default 0x037F (all exceptions
+// format. Runs only on x86 (an emulated x87 that never raises the denormal-operand flag is
+// compared on the other five); the control word is the x87 default 0x037F (all exceptions
 // masked, 64-bit precision, round to nearest), which the pure operations model.
 #include <cinttypes>
 #include <cstdint>
@@ -218,6 +219,25 @@ std::string Hex(Extended x) {
 
 constexpr uint8_t kAllFlags = 0x3F;
 
+// Whether the reference raises the denormal-operand flag at all. The hardware does; an
+// emulated x87 (qemu-user running a 32-bit build) never does, so there the comparison
+// leaves that one flag out and holds every other bit and flag to the reference.
+bool ReferenceShowsDenormals() {
+  static const bool shows = [] {
+    const Extended denormal = MakeExtended(false, 0, 1), one = MakeExtended(false, 0x3FFF, kIntegerBit);
+    const bool raised = (X87Binary(BinaryOp::kMul, denormal, one).flags & kDenormalFlag) != 0;
+    if (!raised) std::printf("note: this x87 never raises the denormal-operand flag (an emulator): that flag is left out\n");
+    return raised;
+  }();
+  return shows;
+}
+
+// The flags both sides are compared on.
+uint8_t ComparedFlags() { return ReferenceShowsDenormals() ? kAllFlags : kAllFlags & ~kDenormalFlag; }
+
+// True when the two sets of flags differ in a flag the reference can show.
+bool FlagsDiffer(uint8_t ours, uint8_t x87) { return ((ours ^ x87) & ComparedFlags()) != 0; }
+
 // How often the hardware raised each flag and gave a denormal result: proof that the
 // operands reached the paths that matter, not just the easy middle of the range.
 class FlagTally {
@@ -228,6 +248,10 @@ class FlagTally {
   }
   void ExpectReached(const char* name, uint8_t expected_flags, bool denormal_results = true) const {
     constexpr int kMinimum = 1000;
+    if ((expected_flags & ~ComparedFlags()) != 0) {
+      std::printf("note: %s: the reference cannot show the denormal-operand flag; not counted\n", name);
+      expected_flags &= ComparedFlags();
+    }
     for (int bit = 0; bit < 6; ++bit) {
       if ((expected_flags >> bit) & 1) {
         EXPECT_GE(raised_[bit], kMinimum) << name << ": flag bit " << bit;
@@ -247,12 +271,7 @@ class X87ReferenceTest : public testing::Test {
  protected:
   void SetUp() override {
     asm volatile("fninit");  // control word 0x037F, empty stack
-    // An emulated x87 (qemu-user running a 32-bit build) does not report denormal
-    // operands and is no reference: the comparison needs the real unit.
-    const Extended denormal = MakeExtended(false, 0, 1), one = MakeExtended(false, 0x3FFF, kIntegerBit);
-    if ((X87Binary(BinaryOp::kMul, denormal, one).flags & kDenormalFlag) == 0) {
-      GTEST_SKIP() << "this x87 does not report denormal operands: an emulator, not the hardware";
-    }
+    ReferenceShowsDenormals();  // probes the reference once, under the default control word
   }
 };
 
@@ -281,7 +300,7 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
       const Extended ours = c.software(a, b, status);
       const HardwareExtended x87 = X87Binary(c.op, a, b);
       tally.Count(x87.flags, x87.value);
-      if (ours != x87.value || status.flags != x87.flags) {
+      if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {
         if (differences++ == 0) {
           ADD_FAILURE() << c.name << "(" << Hex(a) << ", " << Hex(b) << "): x87 " << Hex(x87.value) << " flags "
                         << int{x87.flags} << ", ours " << Hex(ours) << " flags " << int{status.flags};
@@ -314,7 +333,7 @@ TEST_F(X87ReferenceTest, CompareMatches) {
     const Ordering ours = ExtendedCompare(a, b, status);
     const HardwareOrdering x87 = X87Compare(a, b);
     tally.Count(x87.flags);
-    if (ours != x87.ordering || status.flags != x87.flags) {
+    if (ours != x87.ordering || FlagsDiffer(status.flags, x87.flags)) {
       if (differences++ == 0) {
         ADD_FAILURE() << "compare(" << Hex(a) << ", " << Hex(b) << "): x87 " << static_cast<int>(x87.ordering)
                       << " flags " << int{x87.flags} << ", ours " << static_cast<int>(ours) << " flags "
@@ -344,7 +363,7 @@ TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
     const uint64_t ours = ExtendedToDoubleBits(a, status);
     const HardwareBits x87 = X87ToDouble(a);
     tally.Count(x87.flags);
-    if (ours != x87.bits || status.flags != x87.flags) {
+    if (ours != x87.bits || FlagsDiffer(status.flags, x87.flags)) {
       if (differences++ == 0) {
         ADD_FAILURE() << "to double(" << Hex(a) << "): x87 " << std::hex << x87.bits << " flags " << int{x87.flags}
                       << ", ours " << ours << " flags " << int{status.flags};
@@ -375,7 +394,7 @@ TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
     const Extended ours = ExtendedRoundToInt(a, status);
     const HardwareExtended x87 = X87RoundToInt(a);
     tally.Count(x87.flags);
-    if (ours != x87.value || status.flags != x87.flags) {
+    if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {
       if (differences++ == 0) {
         ADD_FAILURE() << "round to integer(" << Hex(a) << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
                       << ", ours " << Hex(ours) << " flags " << int{status.flags};
@@ -404,7 +423,7 @@ TEST_F(X87ReferenceTest, WideningMatches) {
     const Extended ours = ExtendedFromDouble(d, status);
     const HardwareExtended x87 = X87FromDouble(bits);
     tally.Count(x87.flags);
-    if (ours != x87.value || status.flags != x87.flags) {
+    if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {
       if (differences++ == 0) {
         ADD_FAILURE() << "widen(" << std::hex << bits << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
                       << ", ours " << Hex(ours) << " flags " << int{status.flags};

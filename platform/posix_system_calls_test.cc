@@ -1,19 +1,22 @@
 #include "platform/posix_system_calls.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/recording_system_calls.h"
@@ -50,25 +53,64 @@ struct Pipe {
 
 void SetNonBlocking(int fd) { ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0); }
 
-// A SIGUSR1 handler installed without SA_RESTART, so a blocked read or write
+// A SIGALRM handler installed without SA_RESTART, so a blocked read, write or poll
 // returns EINTR; counts its deliveries.
 std::atomic<int> interruptions{0};
 void CountInterruption(int) { interruptions.fetch_add(1); }
 
-class InterruptingSignal {
+// Raises SIGALRM in this process after a delay, then (with a nonzero period) again and
+// again until destroyed. A timer rather than a second thread: qemu-user loses track of
+// its threads when a signal cuts into a blocked call, so these tests use no threads.
+class InterruptingAlarm {
  public:
-  InterruptingSignal() {
+  InterruptingAlarm(milliseconds first, milliseconds period) {
     struct sigaction action {};
     action.sa_handler = CountInterruption;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGUSR1, &action, &previous_);
+    EXPECT_EQ(sigaction(SIGALRM, &action, &previous_), 0);
     interruptions = 0;
+    const itimerval timer{Duration(period), Duration(first)};
+    EXPECT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
   }
-  ~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
+  ~InterruptingAlarm() {
+    const itimerval off{};  // stops before SIGALRM's old action (by default: termination) is back
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
 
  private:
+  static timeval Duration(milliseconds ms) {
+    return timeval{static_cast<time_t>(ms.count() / 1000), static_cast<suseconds_t>(ms.count() % 1000 * 1000)};
+  }
   struct sigaction previous_ {};
 };
+
+// Sleeps the whole time even when signals arrive.
+void Sleep(milliseconds ms) {
+  timespec rest{static_cast<time_t>(ms.count() / 1000), static_cast<long>(ms.count() % 1000 * 1000000)};
+  while (nanosleep(&rest, &rest) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs body in a forked child, which exits with the code body returns; the child does only
+// async-signal-safe work and never returns into the test runner.
+template <typename Body>
+pid_t ForkChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  EXPECT_GT(child, 0);
+  return child;
+}
+
+// Waits for the child and gives its exit code, or -1 when it did not exit normally.
+int ExitCodeOf(pid_t child) {
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (waited != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 TEST(PosixGetStdHandle, GivesDescriptorPlusOneOrNullWhenTheDescriptorIsNotOpen) {
   PosixSystemCalls calls;
@@ -138,19 +180,20 @@ TEST(PosixReadFile, DeliversWhatIsThereThenZeroAtTheEnd) {
 
 TEST(PosixReadFile, RetriesWhenASignalInterruptsTheWait) {
   PosixSystemCalls calls;
-  InterruptingSignal signal;
   Pipe pipe;
-  const pthread_t reader = pthread_self();
-  std::thread late([&] {
-    std::this_thread::sleep_for(milliseconds(100));
-    pthread_kill(reader, SIGUSR1);
-    std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_EQ(write(pipe.writer(), "7", 1), 1);
+  // The writer sends long after the signal has cut into the wait.
+  const pid_t late = ForkChild([&] {
+    Sleep(milliseconds(400));
+    return write(pipe.writer(), "7", 1) == 1 ? 0 : 1;
   });
   uint8_t buffer[128];
   uint32_t delivered = 0;
-  const bool ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
-  late.join();
+  bool ok;
+  {
+    InterruptingAlarm alarm(milliseconds(100), milliseconds(0));
+    ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
+  }
+  EXPECT_EQ(ExitCodeOf(late), 0);
   EXPECT_EQ(interruptions.load(), 1);
   ASSERT_TRUE(ok) << calls.GetLastError();
   EXPECT_EQ(std::string(buffer, buffer + delivered), "7");
@@ -160,14 +203,14 @@ TEST(PosixReadFile, WaitsOnANonBlockingDescriptorUntilTheWriterSends) {
   PosixSystemCalls calls;
   Pipe pipe;
   SetNonBlocking(pipe.reader());
-  std::thread late([&] {
-    std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_EQ(write(pipe.writer(), "late", 4), 4);
+  const pid_t late = ForkChild([&] {
+    Sleep(milliseconds(100));
+    return write(pipe.writer(), "late", 4) == 4 ? 0 : 1;
   });
   uint8_t buffer[128];
   uint32_t delivered = 0;
   const bool ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
-  late.join();
+  EXPECT_EQ(ExitCodeOf(late), 0);
   ASSERT_TRUE(ok) << calls.GetLastError();
   EXPECT_EQ(std::string(buffer, buffer + delivered), "late");
 }
@@ -199,38 +242,50 @@ TEST(PosixReadFile, FailuresGiveTheMappedCode) {
   EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
 }
 
-// Writes a megabyte into a pipe that holds far less, read slowly on the other side:
-// every partial write, EAGAIN and signal must be carried through to the last byte.
+// Writes a megabyte into a pipe that holds far less, read slowly on the other side while
+// a signal arrives every few milliseconds: every partial write, EAGAIN and interrupted
+// wait must be carried through to the last byte.
 class PosixWriteFileTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PosixWriteFileTest, CompletesShortWritesUntilEveryByteIsOut) {
   const bool nonBlocking = GetParam();
   PosixSystemCalls calls;
-  InterruptingSignal signal;
   Pipe pipe;
   if (nonBlocking) SetNonBlocking(pipe.writer());
   std::string sent(1 << 20, '\0');
   for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 251);
-  std::string received;
-  const pthread_t writer = pthread_self();
-  std::thread reader([&] {
+  // The reader checks what arrives against its own copy of sent: 0 when all of it came
+  // in order, 2 when a byte differs, 3 when it came short.
+  const pid_t reader = ForkChild([&] {
+    pipe.CloseWriter();
     char chunk[4096];
-    std::this_thread::sleep_for(milliseconds(50));
-    pthread_kill(writer, SIGUSR1);
-    for (;;) {
+    size_t received = 0;
+    for (int reads = 0;; ++reads) {
+      if (reads % 16 == 0) Sleep(milliseconds(5));  // lets the pipe fill up again
       const ssize_t got = read(pipe.reader(), chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      received.append(chunk, static_cast<size_t>(got));
+      if (received + static_cast<size_t>(got) > sent.size() ||
+          std::memcmp(chunk, sent.data() + received, static_cast<size_t>(got)) != 0) {
+        return 2;
+      }
+      received += static_cast<size_t>(got);
     }
+    return received == sent.size() ? 0 : 3;
   });
+  pipe.CloseReader();
   uint32_t written = 0;
-  const bool ok = calls.WriteFile(HandleOf(pipe.writer()), reinterpret_cast<const uint8_t*>(sent.data()),
-                                  static_cast<uint32_t>(sent.size()), written);
+  bool ok;
+  {
+    InterruptingAlarm alarm(milliseconds(2), milliseconds(2));
+    ok = calls.WriteFile(HandleOf(pipe.writer()), reinterpret_cast<const uint8_t*>(sent.data()),
+                         static_cast<uint32_t>(sent.size()), written);
+  }
   pipe.CloseWriter();
-  reader.join();
+  EXPECT_EQ(ExitCodeOf(reader), 0);
+  EXPECT_GE(interruptions.load(), 1);
   ASSERT_TRUE(ok) << calls.GetLastError();
   EXPECT_EQ(written, sent.size());
-  EXPECT_TRUE(received == sent) << "received " << received.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockingAndNot, PosixWriteFileTest, ::testing::Bool());
