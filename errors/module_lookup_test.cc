@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,11 @@ void WriteOwnModuleAndEnd() {
   _exit(write(kChildOutput, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
 }
 
+// What a started copy wrote to descriptor 3; empty when it could not be started.
+using CopyOutput = std::optional<std::string>;
+
 // Starts program with argv[0] set to name and returns what it wrote to descriptor 3.
-std::string RunCopy(const std::string& program, const std::string& name) {
+CopyOutput RunCopy(const std::string& program, const std::string& name) {
   int output[2];
   EXPECT_EQ(pipe(output), 0);
   posix_spawn_file_actions_t actions;
@@ -61,15 +65,20 @@ std::string RunCopy(const std::string& program, const std::string& name) {
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   pid_t child = 0;
-  EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(output[1]);
+  if (spawned != 0) {
+    close(output[0]);
+    return std::nullopt;
+  }
   std::string bytes;
   char buffer[512];
   for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
   close(output[0]);
   int status = 0;
   EXPECT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return std::nullopt;  // the exec failed
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   return bytes;
 }
@@ -98,7 +107,14 @@ TEST(FindModule, NamesTheProgramByItsFileAndKeepsItsBytes) {
     const std::string program = (directory / copy.file).string();
     std::filesystem::copy_file(std::string(self, static_cast<size_t>(length)), program);
     for (const char* argv0 : {"someone-else", "", "/bin/sp%s"}) {
-      EXPECT_EQ(RunCopy(program, argv0), copy.file + "\n" + copy.units) << "argv[0] \"" << argv0 << "\"";
+      const CopyOutput output = RunCopy(program, argv0);
+      if (!output) {
+        std::filesystem::remove_all(directory);
+        // A 32-bit program run through an emulator on a 64-bit-only kernel cannot start
+        // a copy of itself directly.
+        GTEST_SKIP() << "a copy of this program cannot be started here";
+      }
+      EXPECT_EQ(*output, copy.file + "\n" + copy.units) << "argv[0] \"" << argv0 << "\"";
     }
   }
   std::filesystem::remove_all(directory);
