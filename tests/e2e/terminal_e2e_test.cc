@@ -80,7 +80,19 @@ class TerminalRun {
   // Types bytes at the terminal.
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
-  // Hangs the terminal up: later reads of the program fail.
+  // Waits until the program is blocked reading its standard input (read, descriptor 0).
+  // A hang-up then fails that read; one that comes before the read would end the input.
+  bool WaitUntilReading() {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+    for (int tries = 0; tries < 500; ++tries) {
+      std::string state = ReadFile(path);
+      if (state.rfind("0 0x0 ", 0) == 0) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+
+  // Hangs the terminal up: a read the program is blocked in fails.
   void HangUp() {
     close(master_);
     master_ = -1;
@@ -134,6 +146,7 @@ std::string FailingOffset(bool at_the_wait) {
   if (at_the_wait) {
     run.Type("2\n");
     run.ReadUntil("povrch je  50.27\r\n");
+    EXPECT_TRUE(run.WaitUntilReading());
     run.HangUp();
   } else {
     run.Type("abc\n");
