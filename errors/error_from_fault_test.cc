@@ -66,8 +66,9 @@ volatile int never = -1;
 volatile int sink;
 
 // Deep enough to exhaust any stack; the depth test keeps it from being a tail call or
-// provably endless.
-[[gnu::noinline]] int Recurse(int depth) {
+// provably endless. Left uninstrumented: with AddressSanitizer's redzones the function
+// grows past the window in which the fault site is looked for.
+__attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
   volatile char frame[512];
   frame[depth % 512] = static_cast<char>(depth);
   if (depth == never) return 0;
