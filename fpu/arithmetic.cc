@@ -27,66 +27,51 @@ uint32_t ExceptionCodeOf(uint8_t trapping) {
   if (trapping != 0) throw FloatingPointFault{ExceptionCodeOf(trapping), address};
 }
 
+// Runs a pure operation with a status of its own and delivers what it raised.
+template <class Operation, class... Operands>
+[[gnu::always_inline]] inline auto Run(Operation operation, const void* address, Operands... operands) {
+  FloatStatus status;
+  const auto result = operation(operands..., status);
+  Deliver(status, address);
+  return result;
+}
+
 }  // namespace
 
 [[gnu::noinline]] Extended Add(Extended a, Extended b) {
-  FloatStatus status;
-  const Extended result = ExtendedAdd(a, b, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedAdd, __builtin_return_address(0), a, b);
 }
 
 [[gnu::noinline]] Extended Subtract(Extended a, Extended b) {
-  FloatStatus status;
-  const Extended result = ExtendedSub(a, b, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedSub, __builtin_return_address(0), a, b);
 }
 
 [[gnu::noinline]] Extended Multiply(Extended a, Extended b) {
-  FloatStatus status;
-  const Extended result = ExtendedMul(a, b, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedMul, __builtin_return_address(0), a, b);
 }
 
 [[gnu::noinline]] Extended Divide(Extended a, Extended b) {
-  FloatStatus status;
-  const Extended result = ExtendedDiv(a, b, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedDiv, __builtin_return_address(0), a, b);
 }
 
 Extended Negate(Extended a) { return ExtendedNegate(a); }
 
 [[gnu::noinline]] Ordering Compare(Extended a, Extended b) {
-  FloatStatus status;
-  const Ordering result = ExtendedCompare(a, b, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedCompare, __builtin_return_address(0), a, b);
 }
 
 [[gnu::noinline]] Extended Widen(double d) {
-  FloatStatus status;
-  const Extended result = ExtendedFromDouble(d, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedFromDouble, __builtin_return_address(0), d);
 }
 
 Extended FromInteger(int64_t n) { return ExtendedFromInt64(n); }
 
 [[gnu::noinline]] double RoundToDouble(Extended a) {
-  FloatStatus status;
-  const uint64_t bits = ExtendedToDoubleBits(a, status);
-  Deliver(status, __builtin_return_address(0));
-  return std::bit_cast<double>(bits);
+  return std::bit_cast<double>(Run(ExtendedToDoubleBits, __builtin_return_address(0), a));
 }
 
 [[gnu::noinline]] Extended RoundToInteger(Extended a) {
-  FloatStatus status;
-  const Extended result = ExtendedRoundToInt(a, status);
-  Deliver(status, __builtin_return_address(0));
-  return result;
+  return Run(ExtendedRoundToInt, __builtin_return_address(0), a);
 }
 
 uint64_t ToUint64(Extended a) { return ExtendedIntegralToUint64(a); }
