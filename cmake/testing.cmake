@@ -1,18 +1,38 @@
-# GoogleTest is built from Debian's source package so that every build flavour
-# (sanitizers, other targets) links a matching copy.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-if(NOT TARGET gtest)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# Test executables follow one pattern: <library>_test, or <library>_<part>_test where a
+# library's tests need more than one program.
+if(BUILD_TESTING)
+  # GoogleTest is built from Debian's source package so that every build flavour
+  # (sanitizers, other targets) links a matching copy.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  if(NOT TARGET gtest)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  endif()
+  include(GoogleTest)
+
+  # Benchmarks build natively only, never under the sanitizers.
+  if(NOT SPHERE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+    find_package(benchmark QUIET)
+  endif()
 endif()
-include(GoogleTest)
 
 # sphere_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; each of its tests becomes a CTest test.
 function(sphere_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} sphere_warnings GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 600)
+endfunction()
+
+# sphere_add_benchmark(NAME <name> SOURCES <files...> LIBS <targets...>): not run by CTest;
+# built only where Google Benchmark was found.
+function(sphere_add_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(benchmark_FOUND)
+    add_executable(${B_NAME} ${B_SOURCES})
+    target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} sphere_warnings benchmark::benchmark)
+  endif()
 endfunction()

@@ -11,18 +11,18 @@ constexpr int32_t kLog10Of2Times65536 = 19728;
 
 }  // namespace
 
-ScaledMagnitude ExtractDecimalExponent(fpu::Extended m) {
+ScaledMagnitude ExtractDecimalExponent(fpu::Extended magnitude) {
   int32_t decimal_exponent = 0;
   for (;;) {
-    if (fpu::BiasedExponentOf(m) == 0 && m.significand == 0) break;
+    if (fpu::BiasedExponentOf(magnitude) == 0 && magnitude.significand == 0) break;
     // A denormal counts with the exponent of biased 0, so it may take a third pass.
-    const int32_t binary_exponent = fpu::BiasedExponentOf(m) - fpu::kExponentBias;
-    const int32_t k = (binary_exponent * kLog10Of2Times65536) >> 16;  // floor
-    if (k == 0) break;
-    decimal_exponent += k;
-    m = ScaleByPowerOfTen(m, -k);
+    const int32_t binary_exponent = fpu::BiasedExponentOf(magnitude) - fpu::kExponentBias;
+    const int32_t estimate = (binary_exponent * kLog10Of2Times65536) >> 16;  // floor
+    if (estimate == 0) break;
+    decimal_exponent += estimate;
+    magnitude = ScaleByPowerOfTen(magnitude, -estimate);
   }
-  return ScaledMagnitude{m, decimal_exponent};
+  return ScaledMagnitude{magnitude, decimal_exponent};
 }
 
 }  // namespace sphere::console

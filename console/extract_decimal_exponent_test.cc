@@ -46,8 +46,9 @@ TEST_F(ExtractDecimalExponentTest, ScalesIntoOneToSixteen) {
   };
   for (const ExtractCase& c : cases) {
     const ScaledMagnitude scaled = ExtractDecimalExponent(c.magnitude);
-    EXPECT_EQ(scaled.m, c.m) << c.what << ": got " << std::hex << scaled.m.sign_exponent << ' ' << scaled.m.significand;
-    EXPECT_EQ(scaled.k, c.k) << c.what;
+    EXPECT_EQ(scaled.magnitude, c.m) << c.what << ": got " << std::hex << scaled.magnitude.sign_exponent << ' '
+                                     << scaled.magnitude.significand;
+    EXPECT_EQ(scaled.decimal_exponent, c.k) << c.what;
   }
 }
 

@@ -12,15 +12,15 @@ constexpr int32_t kSignificantDigits = 18;
 
 }  // namespace
 
-DigitString GenerateDigits(fpu::Extended m) {
+DigitString GenerateDigits(fpu::Extended scaled) {
   DigitString result;
-  fpu::Extended y = fpu::RoundToInteger(fpu::Multiply(m, TenPowersLow[17]));
+  fpu::Extended y = fpu::RoundToInteger(fpu::Multiply(scaled, TenPowersLow[17]));
   result.digits[0] = '0';
   if (fpu::Compare(y, TenPowersLow[18]) != fpu::Ordering::kLess) {
     result.digits[0] = '1';
     y = fpu::Subtract(y, TenPowersLow[18]);
   }
-  uint64_t integer = fpu::ToUint64(y);  // below 10^18
+  uint64_t integer = fpu::IntegralToUint64(y);  // below 10^18
   for (int32_t j = kSignificantDigits; j >= 1; --j) {
     result.digits[j] = static_cast<uint8_t>('0' + integer % 10);
     integer /= 10;
@@ -42,8 +42,8 @@ void RoundDigits(DigitString& digits, int32_t n) {
   }
 }
 
-DigitString MakeDigitString(fpu::Extended m, int32_t n) {
-  DigitString digits = GenerateDigits(m);
+DigitString MakeDigitString(fpu::Extended scaled, int32_t n) {
+  DigitString digits = GenerateDigits(scaled);
   RoundDigits(digits, n);
   return digits;
 }

@@ -28,7 +28,7 @@ class PutRealTest : public testing::Test {
 };
 
 TEST_F(PutRealTest, ItemsOfOneStatementFollowEachOtherOnTheSameStream) {
-  TTextStream& returned = PutReal(PutReal(StdOut, fpu::Widen(33.51032163829113), 7, 2), fpu::Widen(-1), 7, 2);
+  TTextStream& returned = PutReal(PutReal(StdOut, fpu::FromDouble(33.51032163829113), 7, 2), fpu::FromDouble(-1), 7, 2);
   EXPECT_EQ(&returned, &StdOut);
   FlushOutput(StdOut);
   EXPECT_EQ(system_.written, "  33.51  -1.00");
@@ -37,14 +37,14 @@ TEST_F(PutRealTest, ItemsOfOneStatementFollowEachOtherOnTheSameStream) {
 
 // The text is capped at 255 characters; the other 45 spaces come from the stream.
 TEST_F(PutRealTest, AFieldWiderThan255IsPaddedInFull) {
-  PutReal(StdOut, fpu::Widen(2), 300, 2);
+  PutReal(StdOut, fpu::FromDouble(2), 300, 2);
   FlushOutput(StdOut);
   EXPECT_EQ(system_.written, std::string(296, ' ') + "2.00");
 }
 
 TEST_F(PutRealTest, AFailedWriteIsPendingAndNothingIsRaised) {
   system_.writeError = 112;
-  TTextStream& returned = PutReal(StdOut, fpu::Widen(2), 300, 2);
+  TTextStream& returned = PutReal(StdOut, fpu::FromDouble(2), 300, 2);
   EXPECT_EQ(&returned, &StdOut);
   EXPECT_EQ(PendingIoError, 112);
   EXPECT_EQ(system_.written, "");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/io_result_codes.h"
 #include "console/pending_io_error.h"
 #include "console/stream_input.h"
 #include "console/text_to_real.h"
@@ -12,10 +13,6 @@ namespace {
 
 // The longest token; a longer run of token bytes is cut here, the rest left unread.
 constexpr int32_t kMaxTokenLength = 64;
-// "Invalid numeric input".
-constexpr int32_t kInvalidNumericInput = 106;
-// Bytes up to the space are blanks; every other byte belongs to a token.
-constexpr uint8_t kLastBlank = 32;
 
 }  // namespace
 

@@ -114,7 +114,7 @@ TEST_F(ReadRealTest, OverflowEscapesAfterTheTokenIsConsumed) {
       ReadReal(StdIn);
       ADD_FAILURE() << "no fault for " << input;
     } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow);
+      EXPECT_EQ(fault.flag, fpu::kOverflowFlag);
     }
     EXPECT_EQ(PendingIoError, 0) << input;
     fpu::FloatingPointSetUp();

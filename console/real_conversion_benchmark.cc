@@ -88,7 +88,7 @@ BENCHMARK(BM_strtold);
 void RealToTextLoop(benchmark::State& state, int32_t width, int32_t decimals) {
   fpu::FloatingPointSetUp();
   fpu::Extended values[kCount];
-  for (int i = 0; i < kCount; ++i) values[i] = fpu::Widen(kValues[i]);
+  for (int i = 0; i < kCount; ++i) values[i] = fpu::FromDouble(kValues[i]);
   AllocationCount count(state);
   for (auto _ : state) {
     for (int i = 0; i < kCount; ++i) benchmark::DoNotOptimize(RealToText(values[i], width, decimals));

@@ -32,9 +32,9 @@ struct Body {
   void Put(const char* literal) { Put(reinterpret_cast<const uint8_t*>(literal), static_cast<int32_t>(std::strlen(literal))); }
 };
 
-void PutFixed(Body& body, bool negative, fpu::Extended m, int32_t k, int32_t decimals) {
-  const int32_t n = k + 1 + decimals;
-  const DigitString digits = MakeDigitString(m, n);
+void PutFixed(Body& body, bool negative, ScaledMagnitude scaled, int32_t decimals) {
+  const int32_t n = scaled.decimal_exponent + 1 + decimals;
+  const DigitString digits = MakeDigitString(scaled.magnitude, n);
   const int32_t first = digits.digits[0] == '1' ? 0 : 1;
   const int32_t integer_digits = n + 1 - first - decimals;
   if (negative) body.Put('-');
@@ -45,7 +45,7 @@ void PutFixed(Body& body, bool negative, fpu::Extended m, int32_t k, int32_t dec
   }
 }
 
-void PutExponent(Body& body, bool negative, fpu::Extended m, int32_t k, int32_t width) {
+void PutExponent(Body& body, bool negative, ScaledMagnitude scaled, int32_t width) {
   // Compared before subtracting, so that the most negative widths do not wrap around.
   int32_t significant = kMinSignificant;
   if (width > kMaxSignificant + kExponentOverhead) {
@@ -54,11 +54,11 @@ void PutExponent(Body& body, bool negative, fpu::Extended m, int32_t k, int32_t 
     significant = width - kExponentOverhead;
   }
 
-  DigitString digits = GenerateDigits(m);
+  DigitString digits = GenerateDigits(scaled.magnitude);
   // With a lead digit of 1 the string already carries one significant digit more.
   RoundDigits(digits, digits.digits[0] == '1' ? significant - 1 : significant);
   const int32_t first = digits.digits[0] == '1' ? 0 : 1;
-  const int32_t exponent = first == 0 ? k + 1 : k;
+  const int32_t exponent = first == 0 ? scaled.decimal_exponent + 1 : scaled.decimal_exponent;
 
   body.Put(negative ? '-' : ' ');
   body.Put(digits.digits[first]);
@@ -91,17 +91,17 @@ RealText RealToText(fpu::Extended value, int32_t width, int32_t decimals) {
     const fpu::Extended magnitude = fpu::AbsoluteOf(value);
     if (decimals < 0) {
       const ScaledMagnitude scaled = ExtractDecimalExponent(magnitude);
-      PutExponent(body, negative, scaled.m, scaled.k, width);
+      PutExponent(body, negative, scaled, width);
     } else {
       if (decimals > kMaxDecimals) decimals = kMaxDecimals;
       if (fpu::Compare(magnitude, TenPowersLow[1]) == fpu::Ordering::kLess) {
-        PutFixed(body, negative, magnitude, 0, decimals);
+        PutFixed(body, negative, ScaledMagnitude{magnitude, 0}, decimals);
       } else {
         const ScaledMagnitude scaled = ExtractDecimalExponent(magnitude);
-        if (scaled.k > kMaxFixedExponent) {
-          PutExponent(body, negative, scaled.m, scaled.k, width);
+        if (scaled.decimal_exponent > kMaxFixedExponent) {
+          PutExponent(body, negative, scaled, width);
         } else {
-          PutFixed(body, negative, scaled.m, scaled.k, decimals);
+          PutFixed(body, negative, scaled, decimals);
         }
       }
     }

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (decimals < 0 || shown != (decimals < 216 ? decimals : 216)) std::abort();
     }
   } catch (const fpu::FloatingPointFault& fault) {
-    if (!unnormal || fault.exception_code != fpu::kStatusFloatInvalidOperation) std::abort();
+    if (!unnormal || fault.flag != fpu::kInvalidFlag) std::abort();
   }
   return 0;
 }

@@ -39,7 +39,7 @@ struct FieldCase {
 
 void ExpectFields(const FieldCase* begin, const FieldCase* end) {
   for (const FieldCase* c = begin; c != end; ++c) {
-    const RealText text = RealToText(fpu::Widen(c->value), c->width, c->decimals);
+    const RealText text = RealToText(fpu::FromDouble(c->value), c->width, c->decimals);
     const std::string got(reinterpret_cast<const char*>(text.text), static_cast<size_t>(text.length));
     EXPECT_EQ(got, std::string(static_cast<size_t>(c->spaces), ' ') + c->then)
         << c->value << " width " << c->width << " decimals " << c->decimals;
@@ -145,15 +145,15 @@ TEST_F(RealToTextTest, WideFixedFieldsShowEveryDigit) {
 }
 
 TEST_F(RealToTextTest, DecimalsAreCappedAt216AndWidthAt255) {
-  const std::string thousand = Text(fpu::Widen(2), 7, 1000);
+  const std::string thousand = Text(fpu::FromDouble(2), 7, 1000);
   EXPECT_EQ(thousand, "2." + std::string(216, '0'));
   EXPECT_EQ(thousand.size(), 218u);
 
-  const std::string wide = Text(fpu::Widen(2), 300, 2);
+  const std::string wide = Text(fpu::FromDouble(2), 300, 2);
   EXPECT_EQ(wide, std::string(251, ' ') + "2.00");
 
   // The longest body fills the 255 bytes exactly: sign, 37 digits, point, 216 decimals.
-  const std::string longest = Text(fpu::Widen(-0x1.fffffffffffffp119), 0, 216);
+  const std::string longest = Text(fpu::FromDouble(-0x1.fffffffffffffp119), 0, 216);
   ASSERT_EQ(longest.size(), 255u);
   EXPECT_EQ(longest.substr(0, 39), "-1329227995784915725000000000000000000.");
   EXPECT_EQ(longest.substr(39), std::string(216, '0'));
@@ -206,7 +206,7 @@ TEST_F(RealToTextTest, UnnormalsTrapAsInvalidOperations) {
         RealToText(value, 7, decimals);
         ADD_FAILURE() << "no fault for " << std::hex << value.sign_exponent << ' ' << value.significand;
       } catch (const fpu::FloatingPointFault& fault) {
-        EXPECT_EQ(fault.exception_code, fpu::kStatusFloatInvalidOperation);
+        EXPECT_EQ(fault.flag, fpu::kInvalidFlag);
       }
       fpu::FloatingPointSetUp();
     }
@@ -239,7 +239,7 @@ TEST_F(RealToTextTest, ExponentFieldReadsBackToTheSameDouble) {
     std::memcpy(&d, &bits, sizeof d);
     if (((bits >> 52) & 0x7FF) == 0) ++denormals;
 
-    const RealText text = RealToText(fpu::Widen(d), 26, -1);
+    const RealText text = RealToText(fpu::FromDouble(d), 26, -1);
     ASSERT_EQ(text.length, 26);
     const uint8_t* token = text.text[0] == ' ' ? text.text + 1 : text.text;
     const TextToRealResult read = TextToReal(token, static_cast<int32_t>(text.text + text.length - token));

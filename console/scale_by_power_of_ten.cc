@@ -7,9 +7,6 @@ namespace sphere::console {
 
 namespace {
 
-// Beyond this magnitude every finite x becomes infinity or zero.
-constexpr int32_t kExponentClamp = 5120;
-
 constexpr fpu::Extended kPositiveInfinity = fpu::MakeExtended(false, fpu::kMaxBiasedExponent, fpu::kIntegerBit);
 constexpr fpu::Extended kPositiveZero = fpu::MakeExtended(false, 0, 0);
 

@@ -7,8 +7,12 @@
 
 namespace sphere::console {
 
-// x × 10^e through the power tables, each step rounded: +Inf for e >= 5120, +0 for
-// e <= -5120, x itself for e = 0. An overflow of the extended range traps.
+// From this decimal exponent's magnitude on, scaling makes every finite value infinity
+// or zero.
+inline constexpr int32_t kExponentClamp = 5120;
+
+// x × 10^e through the power tables, each step rounded: +Inf for e >= kExponentClamp, +0
+// for e <= -kExponentClamp, x itself for e = 0. An overflow of the extended range traps.
 fpu::Extended ScaleByPowerOfTen(fpu::Extended x, int32_t e);
 
 }  // namespace sphere::console

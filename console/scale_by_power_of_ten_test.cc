@@ -69,7 +69,7 @@ TEST_F(ScaleByPowerOfTenTest, AFiniteResultBeyondTheRangeTraps) {
       ScaleByPowerOfTen(kOne, e);
       ADD_FAILURE() << "no fault for e = " << e;
     } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow) << "e = " << e;
+      EXPECT_EQ(fault.flag, fpu::kOverflowFlag) << "e = " << e;
     }
     fpu::FloatingPointSetUp();
   }

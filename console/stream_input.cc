@@ -11,10 +11,6 @@ namespace {
 
 // Byte 26 (Ctrl+Z) ends text input for good.
 constexpr uint8_t kEndOfText = 26;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-// Bytes up to this one are blanks to SkipBlanks.
-constexpr uint8_t kLastBlank = 32;
 
 constexpr NextCharResult kEnd{kEndOfText, true};
 
@@ -33,7 +29,7 @@ uint32_t FillBuffer(TTextStream& stream) {
 }
 
 NextCharResult NextChar(TTextStream& stream) {
-  if (stream.mode != TStreamMode::Input && !EnsureInputOpen(stream)) return kEnd;
+  if (stream.mode != TStreamMode::kInput && !EnsureInputOpen(stream)) return kEnd;
   for (;;) {
     if (stream.position < stream.limit) {
       const uint8_t byte = stream.buffer[stream.position];

@@ -7,6 +7,9 @@
 
 namespace sphere::console {
 
+// Bytes up to the space are blanks; every other byte belongs to a token.
+inline constexpr uint8_t kLastBlank = 32;
+
 // A byte from NextChar; at the end of input the byte is 26 and end is set.
 struct NextCharResult {
   uint8_t byte;

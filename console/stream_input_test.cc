@@ -147,7 +147,7 @@ TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
   fake.AddInput("9");
   EXPECT_EQ(NextAsText(StdIn), "|");
   EXPECT_EQ(PendingIoError, 104);  // replaces the system's code
-  EXPECT_EQ(StdIn.mode, TStreamMode::Closed);
+  EXPECT_EQ(StdIn.mode, TStreamMode::kClosed);
   SkipLine(StdIn);  // returns at once
   EXPECT_TRUE(SkipBlanks(StdIn));
 

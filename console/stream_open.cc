@@ -1,5 +1,6 @@
 #include "console/stream_open.h"
 
+#include "console/io_result_codes.h"
 #include "console/pending_io_error.h"
 #include "platform/system_calls.h"
 
@@ -7,38 +8,30 @@ namespace sphere::console {
 
 namespace {
 
-// The code stored when an input stream cannot be opened.
-constexpr int32_t kInputNotOpen = 104;
-// The code stored when an output stream cannot be opened.
-constexpr int32_t kOutputNotOpen = 105;
+// Opens stream in mode as CR LF text; false, with code pending, when it stays closed.
+bool EnsureOpen(TTextStream& stream, TStreamMode mode, int32_t code) {
+  stream.crlf = true;
+  OpenStream(stream, mode);
+  if (stream.mode == mode) return true;
+  PendingIoError = code;
+  return false;
+}
 
 }  // namespace
 
-bool EnsureInputOpen(TTextStream& stream) {
-  stream.crlf = true;
-  OpenStream(stream, TStreamMode::Input);
-  if (stream.mode == TStreamMode::Input) return true;
-  PendingIoError = kInputNotOpen;
-  return false;
-}
+bool EnsureInputOpen(TTextStream& stream) { return EnsureOpen(stream, TStreamMode::kInput, kInputNotOpen); }
 
-bool EnsureOutputOpen(TTextStream& stream) {
-  stream.crlf = true;
-  OpenStream(stream, TStreamMode::Output);
-  if (stream.mode == TStreamMode::Output) return true;
-  PendingIoError = kOutputNotOpen;
-  return false;
-}
+bool EnsureOutputOpen(TTextStream& stream) { return EnsureOpen(stream, TStreamMode::kOutput, kOutputNotOpen); }
 
 void OpenStream(TTextStream& stream, TStreamMode mode) {
   stream.mode = mode;
   stream.position = 0;
   stream.limit = 0;
   stream.charDevice = false;
-  const bool input = mode == TStreamMode::Input;
+  const bool input = mode == TStreamMode::kInput;
   stream.handle = platform::GetStdHandle(input ? platform::kStdInputHandle : platform::kStdOutputHandle);
   if (stream.handle == platform::kInvalidHandleValue) {
-    stream.mode = TStreamMode::Closed;
+    stream.mode = TStreamMode::kClosed;
     PendingIoError = static_cast<int32_t>(platform::GetLastError());
     return;
   }
@@ -47,7 +40,7 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
   const uint32_t type = platform::GetFileType(stream.handle);
   if (type == platform::kFileTypeUnknown) {
     platform::CloseHandle(stream.handle);
-    stream.mode = TStreamMode::Closed;
+    stream.mode = TStreamMode::kClosed;
     PendingIoError = kOutputNotOpen;
     return;
   }

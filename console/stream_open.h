@@ -5,9 +5,11 @@
 
 namespace sphere::console {
 
-// Opens a stream that is not in mode Input; false, with 104 pending, when it stays closed.
+// Opens a stream that is not in mode Input; false, with kInputNotOpen pending, when it
+// stays closed.
 bool EnsureInputOpen(TTextStream& stream);
-// Opens a stream that is not in mode Output; false, with 105 pending, when it stays closed.
+// Opens a stream that is not in mode Output; false, with kOutputNotOpen pending, when
+// it stays closed.
 bool EnsureOutputOpen(TTextStream& stream);
 // Binds stream to its standard handle in mode (Input or Output); leaves it Closed,
 // with a code pending, when there is no usable handle.

@@ -23,8 +23,6 @@ constexpr uint8_t kSpaceRun[64] = {
 };
 constexpr int32_t kSpaceRunLength = sizeof kSpaceRun;
 
-constexpr uint8_t kLineEnd[2] = {13, 10};
-
 // Drains the buffer, storing a failure's code.
 void DrainAndStore(TTextStream& stream) {
   if (const uint32_t code = DrainBuffer(stream); code != 0) PendingIoError = static_cast<int32_t>(code);
@@ -33,7 +31,7 @@ void DrainAndStore(TTextStream& stream) {
 }  // namespace
 
 TTextStream& PutBytes(TTextStream& stream, const uint8_t* bytes, int32_t count) {
-  if (stream.mode != TStreamMode::Output && !EnsureOutputOpen(stream)) return stream;
+  if (stream.mode != TStreamMode::kOutput && !EnsureOutputOpen(stream)) return stream;
   uint32_t left = static_cast<uint32_t>(count);
   for (;;) {
     const uint32_t room = kStreamBufferSize - stream.position;
@@ -89,11 +87,11 @@ TTextStream& PutLineEnd(TTextStream& stream) {
 }
 
 void EndStatement(TTextStream& stream) {
-  if (stream.mode == TStreamMode::Output && stream.charDevice) DrainAndStore(stream);
+  if (stream.mode == TStreamMode::kOutput && stream.charDevice) DrainAndStore(stream);
 }
 
 void FlushOutput(TTextStream& stream) {
-  if (stream.mode == TStreamMode::Output) DrainAndStore(stream);
+  if (stream.mode == TStreamMode::kOutput) DrainAndStore(stream);
 }
 
 uint32_t DrainBuffer(TTextStream& stream) {
@@ -105,8 +103,10 @@ uint32_t DrainBuffer(TTextStream& stream) {
   return ok ? 0 : platform::GetLastError();
 }
 
-void CloseStream(TTextStream& stream) {
-  if (stream.mode == TStreamMode::Output) DrainAndStore(stream);
+void CloseStream(TTextStream& stream) { FlushOutput(stream); }
+
+void DrainIgnoringFailure(TTextStream& stream) {
+  if (stream.mode == TStreamMode::kOutput) DrainBuffer(stream);
 }
 
 }  // namespace sphere::console

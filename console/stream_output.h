@@ -27,5 +27,8 @@ void FlushOutput(TTextStream& stream);
 uint32_t DrainBuffer(TTextStream& stream);
 // Writes out what an output stream holds at the normal end; the handle stays open.
 void CloseStream(TTextStream& stream);
+// Writes out what an output stream holds, forgetting a failure: for the last line of a
+// run, when a failure has nowhere left to go.
+void DrainIgnoringFailure(TTextStream& stream);
 
 }  // namespace sphere::console

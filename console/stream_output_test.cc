@@ -102,7 +102,7 @@ TEST_F(OutputStreamTest, AFileHoldsItsBytesUntilCloseStream) {
   EXPECT_THAT(fake.calls, ElementsAre("WriteFile(2, 20)"));
   EXPECT_EQ(fake.written, "zadejte r:polomer:\r\n");
   // The handle stays open (no CloseHandle above) and the stream stays usable.
-  EXPECT_EQ(StdOut.mode, TStreamMode::Output);
+  EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
 }
 
 TEST_F(OutputStreamTest, ACharacterDeviceIsWrittenAtEveryStatementEnd) {
@@ -133,7 +133,7 @@ TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucce
   Put(StdOut, "lost");
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-11)", "GetFileType(2)", "CloseHandle(2)"));
   EXPECT_EQ(PendingIoError, 105);
-  EXPECT_EQ(StdOut.mode, TStreamMode::Closed);
+  EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
 
   PendingIoError = 0;
   fake.calls.clear();
@@ -158,7 +158,7 @@ TEST_F(OutputStreamTest, AFailedGetStdHandleGives105AndIsRetriedAtTheNextUse) {
   Put(StdOut, "lost");
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-11)"));
   EXPECT_EQ(PendingIoError, 105);  // replaces the system's code
-  EXPECT_EQ(StdOut.mode, TStreamMode::Closed);
+  EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
 
   fake.stdHandles[platform::kStdOutputHandle] = 2;
   PendingIoError = 0;
@@ -253,7 +253,7 @@ TEST_F(OutputStreamTest, PutSpacesStopsAfterThePieceWhoseWriteFailed) {
 TEST_F(OutputStreamTest, PutSpacesOfNothingDoesNotOpenTheStream) {
   for (int32_t count : {0, -1, -200, INT32_MIN}) PutSpaces(StdOut, count);
   EXPECT_TRUE(fake.calls.empty());
-  EXPECT_EQ(StdOut.mode, TStreamMode::Closed);
+  EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
 }
 
 struct PaddedCase {
@@ -294,7 +294,7 @@ TEST_F(OutputStreamTest, PutTextConvertsInOnePieceToTheSystemCodePage) {
 
 TEST_F(OutputStreamTest, AnEmptyTextStillOpensTheStream) {
   PutText(StdOut, u"");
-  EXPECT_EQ(StdOut.mode, TStreamMode::Output);
+  EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
   EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 0, 0)", "GetStdHandle(-11)", "GetFileType(2)"));
 }
 
@@ -395,7 +395,7 @@ TEST_F(RealOutputTest, AClosedDescriptorGives105AndWritesNothing) {
     EndStatement(StdOut);
   }
   EXPECT_EQ(PendingIoError, 105);
-  EXPECT_EQ(StdOut.mode, TStreamMode::Closed);
+  EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
 }
 
 // In a child process: SIGPIPE is ignored for the whole process, as at start-up.

@@ -9,8 +9,8 @@ TTextStream StdIn{};
 TTextStream StdOut{};
 
 void InitStreams() {
-  StdIn.mode = TStreamMode::Closed;
-  StdOut.mode = TStreamMode::Closed;
+  StdIn.mode = TStreamMode::kClosed;
+  StdOut.mode = TStreamMode::kClosed;
   SystemCodePage = platform::GetACP();
 }
 

@@ -9,12 +9,17 @@ namespace sphere::console {
 
 // The stream's mode, stored as its 16-bit code.
 enum class TStreamMode : uint16_t {
-  Closed = 0xD7B0,
-  Input = 0xD7B1,
-  Output = 0xD7B2,
+  kClosed = 0xD7B0,
+  kInput = 0xD7B1,
+  kOutput = 0xD7B2,
 };
 
 inline constexpr uint32_t kStreamBufferSize = 128;
+
+// The line end of CR LF text, which the streams write and the run's last lines end with.
+inline constexpr uint8_t kCr = 13;
+inline constexpr uint8_t kLf = 10;
+inline constexpr uint8_t kLineEnd[2] = {kCr, kLf};
 
 // One standard stream. Every transfer to or from the handle goes through buffer.
 struct TTextStream {

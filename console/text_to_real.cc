@@ -1,7 +1,5 @@
 #include "console/text_to_real.h"
 
-#include <bit>
-
 #include "console/scale_by_power_of_ten.h"
 #include "console/ten_powers.h"
 #include "fpu/arithmetic.h"
@@ -12,17 +10,8 @@ namespace {
 
 // Every integer of up to this many decimal digits is below 2^64.
 constexpr int32_t kExactDigits = 19;
-// Scaling by 10^e saturates from this magnitude on.
-constexpr int64_t kExponentClamp = 5120;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// The integer n as an extended real, exactly.
-fpu::Extended ExactExtended(uint64_t n) {
-  if (n == 0) return fpu::MakeExtended(false, 0, 0);
-  const int shift = std::countl_zero(n);
-  return fpu::MakeExtended(false, static_cast<uint16_t>(fpu::kExponentBias + 63 - shift), n << shift);
-}
 
 }  // namespace
 
@@ -37,12 +26,12 @@ TextToRealResult TextToReal(const uint8_t* text, int32_t length) {
     const uint32_t digit = c - '0';
     if (digits < kExactDigits) {
       integer = integer * 10 + digit;
-      if (++digits == kExactDigits) accumulator = ExactExtended(integer);
+      if (++digits == kExactDigits) accumulator = fpu::FromUint64(integer);
       return;
     }
-    accumulator = fpu::Add(fpu::Multiply(accumulator, TenPowersLow[1]), fpu::FromInteger(digit));
+    accumulator = fpu::Add(fpu::Multiply(accumulator, TenPowersLow[1]), fpu::FromInt64(digit));
   };
-  auto value_so_far = [&] { return digits < kExactDigits ? ExactExtended(integer) : accumulator; };
+  auto value_so_far = [&] { return digits < kExactDigits ? fpu::FromUint64(integer) : accumulator; };
   auto fail = [&](int32_t at) { return TextToRealResult{value_so_far(), at + 1}; };
 
   int64_t fraction_count = 0;

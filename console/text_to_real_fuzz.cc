@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (negated.value != (result.error_position == 0 ? fpu::Negate(result.value) : result.value)) std::abort();
     }
   } catch (const fpu::FloatingPointFault& fault) {
-    if (fault.exception_code != fpu::kStatusFloatOverflow) std::abort();
+    if (fault.flag != fpu::kOverflowFlag) std::abort();
   }
   return 0;
 }

@@ -141,7 +141,7 @@ TEST_F(TextToRealTest, AFiniteExponentBeyondTheRangeTraps) {
       Parse(text);
       ADD_FAILURE() << "no fault for " << text;
     } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow) << text;
+      EXPECT_EQ(fault.flag, fpu::kOverflowFlag) << text;
     }
     fpu::FloatingPointSetUp();
   }

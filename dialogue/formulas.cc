@@ -6,7 +6,7 @@ namespace sphere::dialogue {
 
 // The constant multiplies the power of r last: any other grouping changes last bits.
 double Objem(double r) {
-  const fpu::Extended radius = fpu::Widen(r);
+  const fpu::Extended radius = fpu::FromDouble(r);
   fpu::Extended t = fpu::Multiply(radius, radius);
   t = fpu::Multiply(t, radius);
   t = fpu::Multiply(t, kVolumeConstant);
@@ -14,7 +14,7 @@ double Objem(double r) {
 }
 
 double Povrch(double r) {
-  const fpu::Extended radius = fpu::Widen(r);
+  const fpu::Extended radius = fpu::FromDouble(r);
   fpu::Extended t = fpu::Multiply(radius, radius);
   t = fpu::Multiply(t, kSurfaceConstant);
   return fpu::RoundToDouble(t);

@@ -101,7 +101,7 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
       const double delivered = c.formula(c.r);
       ADD_FAILURE() << "no fault; delivered " << delivered;
     } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow);
+      EXPECT_EQ(fault.flag, fpu::kOverflowFlag);
       EXPECT_NE(fault.address, nullptr);
     }
     EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0);

@@ -18,11 +18,12 @@
 
 namespace sphere::dialogue {
 
-double r = 0;
-double objem = 0;
-double povrch = 0;
-
 namespace {
+
+// The three stored values of the run, zero at start.
+double r = 0;       // the radius as read
+double objem = 0;   // the volume, Objem(r)
+double povrch = 0;  // the surface area, Povrch(r)
 
 using console::StdIn;
 using console::StdOut;
@@ -37,7 +38,7 @@ void CloseStandardStreams() {
 // Inlined into each statement, so that each check has its own code address.
 [[gnu::always_inline]] inline void PutResultLine(std::u16string_view label, double value) {
   console::PutText(StdOut, label);
-  console::PutReal(StdOut, fpu::Widen(value), 7, 2);
+  console::PutReal(StdOut, fpu::FromDouble(value), 7, 2);
   console::PutLineEnd(StdOut);
   errors::IoCheck();
 }

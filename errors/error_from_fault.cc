@@ -3,6 +3,7 @@
 #include "errors/fault_numbers.h"
 #include "errors/run_error.h"
 #include "fpu/floating_point_unit.h"
+#include "platform/exception_codes.h"
 
 namespace sphere::errors {
 
@@ -13,6 +14,19 @@ namespace {
 // Set by the first fault and never cleared: every fault path ends the run.
 bool in_fault_path = false;
 
+// The Windows code of the exception that a flag stands for.
+uint32_t ExceptionCodeOf(fpu::ExceptionFlag flag) {
+  switch (flag) {
+    case fpu::kInvalidFlag: return platform::kStatusFloatInvalidOperation;
+    case fpu::kDenormalFlag: return platform::kStatusFloatDenormalOperand;
+    case fpu::kZeroDivideFlag: return platform::kStatusFloatDivideByZero;
+    case fpu::kOverflowFlag: return platform::kStatusFloatOverflow;
+    case fpu::kUnderflowFlag: return platform::kStatusFloatUnderflow;
+    case fpu::kInexactFlag: break;
+  }
+  return platform::kStatusFloatInexactResult;
+}
+
 [[noreturn]] void EndWithFault(const platform::ExceptionRecord& record) {
   RunError(RunErrorFromFault(record.exception_code), record.exception_address);
 }
@@ -21,7 +35,7 @@ bool in_fault_path = false;
 
 platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault) {
   platform::ExceptionRecord record;
-  record.exception_code = fault.exception_code;
+  record.exception_code = ExceptionCodeOf(fault.flag);
   record.exception_address = fault.address;
   return record;
 }

@@ -13,7 +13,8 @@ using FaultErrorMakerFunction = Exception* (*)(const platform::ExceptionRecord& 
 // Installed by InstallErrorKinds, removed by RemoveErrorKinds; null outside that span.
 extern FaultErrorMakerFunction FaultErrorMaker;
 
-// The record of a trapped floating-point exception: its code and the operation's address.
+// The record of a trapped floating-point exception: the code of its flag and the
+// operation's address.
 platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault);
 
 // Resets the floating-point unit, then returns FaultErrorMaker's object for the fault.

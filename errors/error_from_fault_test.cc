@@ -189,7 +189,7 @@ TEST(ErrorFromFaultDeathTest, ResetsTheFloatingPointUnitBeforeMakingTheObject) {
         fpu::ThisThreadUnit().control_word = 0x037F;
         fpu::ThisThreadUnit().status_flags = 0x3F;
         FaultErrorMaker = ShowUnitState;
-        (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kStatusFloatOverflow, nullptr}));
+        (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kOverflowFlag, nullptr}));
       },
       ::testing::ExitedWithCode(kReported), "^control word 00001332 flags 00000000\n$");
 }
@@ -209,7 +209,7 @@ TEST(ErrorFromFaultDeathTest, WithoutAMakerTheFaultIsARunTimeError) {
       },
       ::testing::ExitedWithCode(202), "");
   EXPECT_EXIT(
-      (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kStatusFloatOverflow, nullptr})),
+      (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kOverflowFlag, nullptr})),
       ::testing::ExitedWithCode(205), "");
 }
 
@@ -299,13 +299,21 @@ TEST(ErrorFromFaultDeathTest, AProgramNamedLikeAFormatIsNamedLiterally) {
                          "'fault%s%n%p%x-\xC5\xBE'\\. Read of address 00000000\\|at the fault site\n"));
 }
 
-TEST(FaultRecordOf, CarriesTheCodeAndTheOperationsAddress) {
+TEST(FaultRecordOf, CarriesTheCodeOfTheFlagAndTheOperationsAddress) {
+  const struct {
+    fpu::ExceptionFlag flag;
+    uint32_t code;
+  } cases[] = {
+      {fpu::kInvalidFlag, 0xC0000090},   {fpu::kDenormalFlag, 0xC000008D}, {fpu::kZeroDivideFlag, 0xC000008E},
+      {fpu::kOverflowFlag, 0xC0000091},  {fpu::kUnderflowFlag, 0xC0000093}, {fpu::kInexactFlag, 0xC000008F},
+  };
   int here;
-  const platform::ExceptionRecord record =
-      FaultRecordOf(fpu::FloatingPointFault{fpu::kStatusFloatDivideByZero, &here});
-  EXPECT_EQ(record.exception_code, 0xC000008Eu);
-  EXPECT_EQ(record.exception_address, &here);
-  EXPECT_EQ(record.parameter_count, 0u);
+  for (const auto& c : cases) {
+    const platform::ExceptionRecord record = FaultRecordOf(fpu::FloatingPointFault{c.flag, &here});
+    EXPECT_EQ(record.exception_code, c.code) << int{c.flag};
+    EXPECT_EQ(record.exception_address, &here);
+    EXPECT_EQ(record.parameter_count, 0u);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,27 @@
 // The error kinds: a class tree rooted at Exception, one class per kind of error.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/fault_signals.h"
 
 namespace sphere::errors {
+
+// A class name as a template argument.
+template <size_t N>
+struct ClassNameText {
+  // From the string literal.
+  constexpr ClassNameText(const char (&name)[N]) { std::copy_n(name, N, text); }
+  // The name without its terminating zero.
+  constexpr std::string_view view() const { return {text, N - 1}; }
+  char text[N];
+};
 
 // The root of every class; error objects live on the heap and go through Release.
 class TObject {
@@ -23,23 +36,29 @@ class TObject {
   virtual void Release() { delete this; }
 };
 
+// A class named Name, derived from Base with Base's constructors: each kind states its
+// class name once, where it is declared.
+template <ClassNameText Name, class Base>
+class ErrorClass : public Base {
+ public:
+  using Base::Base;
+  // Name.
+  std::string_view ClassName() const override { return Name.view(); }
+};
+
 // The base of all error kinds.
-class Exception : public TObject {
+class Exception : public ErrorClass<"Exception", TObject> {
  public:
   // An error with its message.
   explicit Exception(std::u16string message = {}) : MessageText(std::move(message)) {}
-  // "Exception".
-  std::string_view ClassName() const override { return "Exception"; }
   // The error's message, without a final period.
   std::u16string MessageText;
 };
 
 // Errors of the memory manager; their objects are premade and outlive every handler.
-class EHeapException : public Exception {
+class EHeapException : public ErrorClass<"EHeapException", Exception> {
  public:
-  using Exception::Exception;
-  // "EHeapException".
-  std::string_view ClassName() const override { return "EHeapException"; }
+  using ErrorClass::ErrorClass;
   // Destroys the object only when FreeAllowed is set, so a handler cannot lose it.
   void Release() override {
     if (FreeAllowed) delete this;
@@ -49,231 +68,97 @@ class EHeapException : public Exception {
 };
 
 // Error number 1.
-class EOutOfMemory : public EHeapException {
- public:
-  using EHeapException::EHeapException;
-  // "EOutOfMemory".
-  std::string_view ClassName() const override { return "EOutOfMemory"; }
-};
+using EOutOfMemory = ErrorClass<"EOutOfMemory", EHeapException>;
 
 // Error number 2.
-class EInvalidPointer : public EHeapException {
- public:
-  using EHeapException::EHeapException;
-  // "EInvalidPointer".
-  std::string_view ClassName() const override { return "EInvalidPointer"; }
-};
+using EInvalidPointer = ErrorClass<"EInvalidPointer", EHeapException>;
 
 // A failed input or output: IoCheck, error numbers 0 and 27 to 127.
-class EInOutError : public Exception {
+class EInOutError : public ErrorClass<"EInOutError", Exception> {
  public:
-  using Exception::Exception;
-  // "EInOutError".
-  std::string_view ClassName() const override { return "EInOutError"; }
+  using ErrorClass::ErrorClass;
   // The I/O result code the error was made from.
   int32_t IoCode = 0;
 };
 
 // The base of the kinds made from operating-system faults.
-class EExternal : public Exception {
+class EExternal : public ErrorClass<"EExternal", Exception> {
  public:
-  using Exception::Exception;
-  // "EExternal".
-  std::string_view ClassName() const override { return "EExternal"; }
+  using ErrorClass::ErrorClass;
   // The fault the error was made from; empty when it was not made from a fault.
   std::optional<platform::ExceptionRecord> FaultRecord;
 };
 
 // Error number 22; a fault without a kind of its own.
-class EExternalException : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EExternalException".
-  std::string_view ClassName() const override { return "EExternalException"; }
-};
+using EExternalException = ErrorClass<"EExternalException", EExternal>;
 
 // The base of the integer kinds.
-class EIntError : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EIntError".
-  std::string_view ClassName() const override { return "EIntError"; }
-};
+using EIntError = ErrorClass<"EIntError", EExternal>;
 
 // Error number 3: integer division by zero.
-class EDivByZero : public EIntError {
- public:
-  using EIntError::EIntError;
-  // "EDivByZero".
-  std::string_view ClassName() const override { return "EDivByZero"; }
-};
+using EDivByZero = ErrorClass<"EDivByZero", EIntError>;
 
 // Error number 4: range check.
-class ERangeError : public EIntError {
- public:
-  using EIntError::EIntError;
-  // "ERangeError".
-  std::string_view ClassName() const override { return "ERangeError"; }
-};
+using ERangeError = ErrorClass<"ERangeError", EIntError>;
 
 // Error number 5: integer overflow.
-class EIntOverflow : public EIntError {
- public:
-  using EIntError::EIntError;
-  // "EIntOverflow".
-  std::string_view ClassName() const override { return "EIntOverflow"; }
-};
+using EIntOverflow = ErrorClass<"EIntOverflow", EIntError>;
 
 // The base of the floating-point kinds.
-class EMathError : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EMathError".
-  std::string_view ClassName() const override { return "EMathError"; }
-};
+using EMathError = ErrorClass<"EMathError", EExternal>;
 
 // Error number 6: invalid floating-point operation.
-class EInvalidOp : public EMathError {
- public:
-  using EMathError::EMathError;
-  // "EInvalidOp".
-  std::string_view ClassName() const override { return "EInvalidOp"; }
-};
+using EInvalidOp = ErrorClass<"EInvalidOp", EMathError>;
 
 // Error number 7: floating-point division by zero.
-class EZeroDivide : public EMathError {
- public:
-  using EMathError::EMathError;
-  // "EZeroDivide".
-  std::string_view ClassName() const override { return "EZeroDivide"; }
-};
+using EZeroDivide = ErrorClass<"EZeroDivide", EMathError>;
 
 // Error number 8: floating-point overflow.
-class EOverflow : public EMathError {
- public:
-  using EMathError::EMathError;
-  // "EOverflow".
-  std::string_view ClassName() const override { return "EOverflow"; }
-};
+using EOverflow = ErrorClass<"EOverflow", EMathError>;
 
 // Error number 9: floating-point underflow.
-class EUnderflow : public EMathError {
- public:
-  using EMathError::EMathError;
-  // "EUnderflow".
-  std::string_view ClassName() const override { return "EUnderflow"; }
-};
+using EUnderflow = ErrorClass<"EUnderflow", EMathError>;
 
 // Error number 10: invalid class cast.
-class EInvalidCast : public Exception {
- public:
-  using Exception::Exception;
-  // "EInvalidCast".
-  std::string_view ClassName() const override { return "EInvalidCast"; }
-};
+using EInvalidCast = ErrorClass<"EInvalidCast", Exception>;
 
 // Error number 11: access violation.
-class EAccessViolation : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EAccessViolation".
-  std::string_view ClassName() const override { return "EAccessViolation"; }
-};
+using EAccessViolation = ErrorClass<"EAccessViolation", EExternal>;
 
 // Error number 12: privileged instruction.
-class EPrivilege : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EPrivilege".
-  std::string_view ClassName() const override { return "EPrivilege"; }
-};
+using EPrivilege = ErrorClass<"EPrivilege", EExternal>;
 
 // Error number 13: console break.
-class EControlC : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EControlC".
-  std::string_view ClassName() const override { return "EControlC"; }
-};
+using EControlC = ErrorClass<"EControlC", EExternal>;
 
 // Error number 14: stack overflow.
-class EStackOverflow : public EExternal {
- public:
-  using EExternal::EExternal;
-  // "EStackOverflow".
-  std::string_view ClassName() const override { return "EStackOverflow"; }
-};
+using EStackOverflow = ErrorClass<"EStackOverflow", EExternal>;
 
 // Error numbers 15 to 20: variant errors.
-class EVariantError : public Exception {
- public:
-  using Exception::Exception;
-  // "EVariantError".
-  std::string_view ClassName() const override { return "EVariantError"; }
-};
+using EVariantError = ErrorClass<"EVariantError", Exception>;
 
 // Error number 21: assertion failed.
-class EAssertionFailed : public Exception {
- public:
-  using Exception::Exception;
-  // "EAssertionFailed".
-  std::string_view ClassName() const override { return "EAssertionFailed"; }
-};
+using EAssertionFailed = ErrorClass<"EAssertionFailed", Exception>;
 
 // Error number 23: interface cast.
-class EIntfCastError : public Exception {
- public:
-  using Exception::Exception;
-  // "EIntfCastError".
-  std::string_view ClassName() const override { return "EIntfCastError"; }
-};
+using EIntfCastError = ErrorClass<"EIntfCastError", Exception>;
 
 // Error number 24: safecall error.
-class ESafecallException : public Exception {
- public:
-  using Exception::Exception;
-  // "ESafecallException".
-  std::string_view ClassName() const override { return "ESafecallException"; }
-};
+using ESafecallException = ErrorClass<"ESafecallException", Exception>;
 
 // The base of the monitor kinds.
-class EMonitor : public Exception {
- public:
-  using Exception::Exception;
-  // "EMonitor".
-  std::string_view ClassName() const override { return "EMonitor"; }
-};
+using EMonitor = ErrorClass<"EMonitor", Exception>;
 
 // Error number 25: monitor lock not owned.
-class EMonitorLockException : public EMonitor {
- public:
-  using EMonitor::EMonitor;
-  // "EMonitorLockException".
-  std::string_view ClassName() const override { return "EMonitorLockException"; }
-};
+using EMonitorLockException = ErrorClass<"EMonitorLockException", EMonitor>;
 
 // Error number 26: no monitor support.
-class ENoMonitorSupportException : public EMonitor {
- public:
-  using EMonitor::EMonitor;
-  // "ENoMonitorSupportException".
-  std::string_view ClassName() const override { return "ENoMonitorSupportException"; }
-};
+using ENoMonitorSupportException = ErrorClass<"ENoMonitorSupportException", EMonitor>;
 
 // A text format that is invalid or lacks an argument.
-class EConvertError : public Exception {
- public:
-  using Exception::Exception;
-  // "EConvertError".
-  std::string_view ClassName() const override { return "EConvertError"; }
-};
+using EConvertError = ErrorClass<"EConvertError", Exception>;
 
 // A call of a method that has no implementation.
-class EAbstractError : public Exception {
- public:
-  using Exception::Exception;
-  // "EAbstractError".
-  std::string_view ClassName() const override { return "EAbstractError"; }
-};
+using EAbstractError = ErrorClass<"EAbstractError", Exception>;
 
 }  // namespace sphere::errors

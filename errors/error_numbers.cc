@@ -12,7 +12,7 @@ Exception* Make(std::u16string message) {
 
 }  // namespace
 
-const std::array<ErrorKind, 24> ErrorKindMap = {{
+const std::array<ErrorKind, kLastMappedErrorNumber - kFirstMappedErrorNumber + 1> ErrorKindMap = {{
     {Make<EDivByZero>, MessageId::kDivByZero},                                // 3
     {Make<ERangeError>, MessageId::kRangeError},                              // 4
     {Make<EIntOverflow>, MessageId::kIntOverflow},                            // 5
@@ -38,5 +38,10 @@ const std::array<ErrorKind, 24> ErrorKindMap = {{
     {Make<EMonitorLockException>, MessageId::kMonitorLockNotOwned},           // 25
     {Make<ENoMonitorSupportException>, MessageId::kNoMonitorSupport},         // 26
 }};
+
+Exception* MakeMappedError(uint8_t number) {
+  const ErrorKind& kind = ErrorKindMap[number - kFirstMappedErrorNumber];
+  return kind.make(std::u16string(LoadMessage(kind.message)));
+}
 
 }  // namespace sphere::errors

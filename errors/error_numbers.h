@@ -26,8 +26,18 @@ struct ErrorKind {
 
 // The first error number that ErrorKindMap covers; 1 and 2 have premade objects.
 inline constexpr uint8_t kFirstMappedErrorNumber = 3;
+// The last error number that ErrorKindMap covers; any number above it is an I/O error.
+inline constexpr uint8_t kLastMappedErrorNumber = 26;
 
 // The kind of each error number from 3 to 26, at index number - kFirstMappedErrorNumber.
-extern const std::array<ErrorKind, 24> ErrorKindMap;
+extern const std::array<ErrorKind, kLastMappedErrorNumber - kFirstMappedErrorNumber + 1> ErrorKindMap;
+
+// Error number 22, EExternalException, stands for a fault without a kind of its own; a
+// fault's object names the code in its message, so it is never made from the map alone.
+inline constexpr uint8_t kExternalExceptionNumber = 22;
+
+// A new object of the kind of number (kFirstMappedErrorNumber to kLastMappedErrorNumber)
+// with its message from ErrorKindMap.
+Exception* MakeMappedError(uint8_t number);
 
 }  // namespace sphere::errors

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "fpu/floating_point_fault.h"
-#include "platform/fault_signals.h"
+#include "errors/error_numbers.h"
+#include "platform/exception_codes.h"
 
 namespace sphere::errors {
 namespace {
@@ -17,13 +17,13 @@ struct FaultRow {
 constexpr std::array<FaultRow, 14> kFaultRows = {{
     {platform::kStatusAccessViolation, 11, 216},
     {platform::kStatusArrayBoundsExceeded, 4, 201},
-    {fpu::kStatusFloatDenormalOperand, 9, 206},
-    {fpu::kStatusFloatDivideByZero, 7, 200},
-    {fpu::kStatusFloatInexactResult, 6, 207},
-    {fpu::kStatusFloatInvalidOperation, 6, 207},
-    {fpu::kStatusFloatOverflow, 8, 205},
+    {platform::kStatusFloatDenormalOperand, 9, 206},
+    {platform::kStatusFloatDivideByZero, 7, 200},
+    {platform::kStatusFloatInexactResult, 6, 207},
+    {platform::kStatusFloatInvalidOperation, 6, 207},
+    {platform::kStatusFloatOverflow, 8, 205},
     {platform::kStatusFloatStackCheck, 6, 207},
-    {fpu::kStatusFloatUnderflow, 9, 206},
+    {platform::kStatusFloatUnderflow, 9, 206},
     {platform::kStatusIntegerDivideByZero, 3, 200},
     {platform::kStatusIntegerOverflow, 5, 215},
     {platform::kStatusPrivilegedInstruction, 12, 218},
@@ -42,7 +42,7 @@ const FaultRow* RowOf(uint32_t exception_code) {
 
 uint8_t FaultNumber(uint32_t exception_code) {
   const FaultRow* row = RowOf(exception_code);
-  return row ? row->error_number : 22;
+  return row ? row->error_number : kExternalExceptionNumber;
 }
 
 uint8_t RunErrorFromFault(uint32_t exception_code) {

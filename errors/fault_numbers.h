@@ -5,7 +5,8 @@
 
 namespace sphere::errors {
 
-// The error number of an exception code; 22 for a code without a kind of its own.
+// The error number of an exception code; kExternalExceptionNumber for a code without a
+// kind of its own.
 uint8_t FaultNumber(uint32_t exception_code);
 
 // The run-time error code of a fault that no fault object maker takes over; 255 for a

@@ -27,9 +27,8 @@ namespace {
     error = InvalidPointerError;
   } else {
     try {
-      if (number >= kFirstMappedErrorNumber && number <= 26) {
-        const ErrorKind& kind = ErrorKindMap[number - kFirstMappedErrorNumber];
-        error = kind.make(std::u16string(LoadMessage(kind.message)));
+      if (number >= kFirstMappedErrorNumber && number <= kLastMappedErrorNumber) {
+        error = MakeMappedError(number);
       } else {
         error = MakeIoError();
       }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/io_result_codes.h"
 #include "errors/message_texts.h"
 
 namespace sphere::errors {
@@ -22,7 +23,7 @@ inline constexpr std::array<IoErrorMessage, 7> IoErrorMessages = {{
     {5, MessageId::kFileAccessDenied},
     {100, MessageId::kEndOfFile},
     {101, MessageId::kDiskFull},
-    {106, MessageId::kInvalidNumericInput},
+    {console::kInvalidNumericInput, MessageId::kInvalidNumericInput},
 }};
 
 }  // namespace sphere::errors

@@ -1,45 +1,48 @@
 #include "errors/make_fault_error.h"
 
+#include <initializer_list>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "errors/error_numbers.h"
 #include "errors/fault_numbers.h"
 #include "errors/fill_placeholders.h"
 #include "errors/message_texts.h"
-#include "errors/module_lookup.h"
 #include "errors/number_text.h"
 #include "errors/signal_error.h"
+#include "platform/module_lookup.h"
 
 namespace sphere::errors {
 namespace {
 
-// Absolute addresses show all their digits, at least 8.
-std::u16string AddressText(uintptr_t address) { return HexText(address, 8); }
+// A message from the table with its placeholders filled.
+std::u16string FilledMessage(MessageId id, std::initializer_list<std::u16string_view> values) {
+  return std::u16string(FillPlaceholders(LoadMessage(id), values).view());
+}
 
 std::u16string AccessViolationMessage(const platform::ExceptionRecord& record) {
-  const std::u16string code_address =
-      AddressText(reinterpret_cast<uintptr_t>(record.exception_address));
+  // Absolute addresses show all their digits, at least 8.
+  const NumberText code_address = HexText(reinterpret_cast<uintptr_t>(record.exception_address), 8);
   const std::u16string_view access =
       LoadMessage(record.parameters[0] == platform::kAccessRead ? MessageId::kAccessRead
                                                                 : MessageId::kAccessWrite);
-  const std::u16string data_address = AddressText(record.parameters[1]);
-  if (const std::optional<Module> module = FindModule(record.exception_address)) {
-    return FillPlaceholders(LoadMessage(MessageId::kAccessViolationInModule),
-                            {code_address, module->file_name, access, data_address});
+  const NumberText data_address = HexText(record.parameters[1], 8);
+  if (const std::optional<platform::Module> module = platform::FindModule(record.exception_address)) {
+    return FilledMessage(MessageId::kAccessViolationInModule,
+                         {code_address.view(), module->file_name, access, data_address.view()});
   }
-  return FillPlaceholders(LoadMessage(MessageId::kAccessViolationNoModule),
-                          {code_address, access, data_address});
+  return FilledMessage(MessageId::kAccessViolationNoModule, {code_address.view(), access, data_address.view()});
 }
 
 Exception* MakeKind(const platform::ExceptionRecord& record) {
   const uint8_t number = FaultNumber(record.exception_code);
   if (number == 11) return new EAccessViolation(AccessViolationMessage(record));
-  if (number >= kFirstMappedErrorNumber && number <= 21) {
-    const ErrorKind& kind = ErrorKindMap[number - kFirstMappedErrorNumber];
-    return kind.make(std::u16string(LoadMessage(kind.message)));
+  if (number == kExternalExceptionNumber) {
+    return new EExternalException(
+        FilledMessage(MessageId::kExternalException, {HexText(record.exception_code, 1).view()}));
   }
-  return new EExternalException(FillPlaceholders(LoadMessage(MessageId::kExternalException),
-                                                 {HexText(record.exception_code, 1)}));
+  return MakeMappedError(number);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ std::u16string IoErrorText(int32_t code) {
   for (const IoErrorMessage& entry : IoErrorMessages) {
     if (entry.code == code) return std::u16string(LoadMessage(entry.message));
   }
-  return FillPlaceholders(LoadMessage(MessageId::kIoError), {DecimalText(code)});
+  return std::u16string(FillPlaceholders(LoadMessage(MessageId::kIoError), {DecimalText(code).view()}).view());
 }
 
 }  // namespace

@@ -1,32 +1,43 @@
 #include "errors/number_text.h"
 
-namespace sphere::errors {
+#include <iterator>
 
-std::u16string DecimalText(int32_t value) {
+namespace sphere::errors {
+namespace {
+
+// Moves the digits written from the back of text, text[start] on, to its front.
+void MoveToFront(NumberText& number, int32_t start) {
+  number.length = static_cast<int32_t>(std::size(number.text)) - start;
+  for (int32_t i = 0; i < number.length; ++i) number.text[i] = number.text[start + i];
+}
+
+}  // namespace
+
+NumberText DecimalText(int32_t value) {
+  NumberText number;
   // Through 64 bits, so that the most negative value has a magnitude too.
   const int64_t wide = value;
   uint64_t magnitude = static_cast<uint64_t>(wide < 0 ? -wide : wide);
-  char16_t digits[12];
-  int start = 12;
+  auto start = static_cast<int32_t>(std::size(number.text));
   do {
-    digits[--start] = static_cast<char16_t>(u'0' + magnitude % 10);
+    number.text[--start] = static_cast<char16_t>(u'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) digits[--start] = u'-';
-  return std::u16string(digits + start, digits + 12);
+  if (value < 0) number.text[--start] = u'-';
+  MoveToFront(number, start);
+  return number;
 }
 
-std::u16string HexText(uint64_t value, int min_digits) {
-  char16_t digits[16];
-  int start = 16;
+NumberText HexText(uint64_t value, int32_t min_digits) {
+  NumberText number;
+  auto start = static_cast<int32_t>(std::size(number.text));
+  const int32_t least_start = start - min_digits;
   do {
-    digits[--start] = u"0123456789ABCDEF"[value & 0xF];
+    number.text[--start] = u"0123456789ABCDEF"[value & 0xF];
     value >>= 4;
-  } while (value != 0);
-  std::u16string text;
-  if (16 - start < min_digits) text.assign(static_cast<size_t>(min_digits - (16 - start)), u'0');
-  text.append(digits + start, digits + 16);
-  return text;
+  } while (value != 0 || start > least_start);
+  MoveToFront(number, start);
+  return number;
 }
 
 }  // namespace sphere::errors

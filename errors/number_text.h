@@ -1,16 +1,25 @@
-// Numbers written as text digit by digit, for filling message placeholders.
+// Numbers written as text digit by digit, for filling message placeholders; held in
+// place, so that the fault path can write them without allocating.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace sphere::errors {
 
-// Signed decimal, no leading zeros or blanks: "-1", "0", "105".
-std::u16string DecimalText(int32_t value);
+// The digits of one number.
+struct NumberText {
+  char16_t text[16];
+  int32_t length = 0;
+  // The digits as a view.
+  std::u16string_view view() const { return {text, static_cast<size_t>(length)}; }
+};
 
-// Upper-case hexadecimal without prefix, with leading zeros up to min_digits and
-// every significant digit beyond them: never cut.
-std::u16string HexText(uint64_t value, int min_digits);
+// Signed decimal, no leading zeros or blanks: "-1", "0", "105".
+NumberText DecimalText(int32_t value);
+
+// Upper-case hexadecimal without prefix, with leading zeros up to min_digits (at most
+// 16) and every significant digit beyond them: never cut.
+NumberText HexText(uint64_t value, int32_t min_digits);
 
 }  // namespace sphere::errors

@@ -16,7 +16,7 @@ TEST(DecimalText, SignedWithoutPaddingOverTheWholeRange) {
       {-1, u"-1"},       {300, u"300"},     {INT32_MAX, u"2147483647"},
       {INT32_MIN, u"-2147483648"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value).view(), c.text) << c.value;
 }
 
 TEST(HexText, UpperCaseZeroFilledToTheMinimumAndNeverCut) {
@@ -34,7 +34,7 @@ TEST(HexText, UpperCaseZeroFilledToTheMinimumAndNeverCut) {
       {0xFEDCBA9876543210, 8, u"FEDCBA9876543210"},
       {0xFFFFFFFFFFFFFFFF, 1, u"FFFFFFFFFFFFFFFF"},
   };
-  for (const auto& c : cases) EXPECT_EQ(HexText(c.value, c.min_digits), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(HexText(c.value, c.min_digits).view(), c.text) << c.value;
 }
 
 }  // namespace

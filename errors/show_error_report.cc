@@ -25,8 +25,8 @@ void ShowErrorReport(const TObject* object, const void* address) {
                           static_cast<uint32_t>(converted), written);
     }
   }
-  static constexpr uint8_t kLineEnd[] = {13, 10};
-  platform::WriteFile(platform::GetStdHandle(platform::kStdErrorHandle), kLineEnd, 2, written);
+  platform::WriteFile(platform::GetStdHandle(platform::kStdErrorHandle), console::kLineEnd, sizeof console::kLineEnd,
+                      written);
 }
 
 }  // namespace sphere::errors

@@ -14,7 +14,7 @@
 #include "errors/child_run.h"
 #include "errors/install_error_kinds.h"
 #include "errors/io_check.h"
-#include "errors/module_lookup.h"
+#include "platform/module_lookup.h"
 #include "errors/raise_at.h"
 #include "errors/show_error_report.h"
 #include "errors/signal_error.h"
@@ -36,7 +36,7 @@ std::string Hex8(uintptr_t value) {
 
 // The file name and offset the report gives for a code address of this program.
 std::string ModuleAndOffset(const void* address) {
-  const std::optional<Module> module = FindModule(address);
+  const std::optional<platform::Module> module = platform::FindModule(address);
   EXPECT_TRUE(module.has_value());
   if (!module) return "";
   return std::string(module->file_name.begin(), module->file_name.end()) + " at " +
@@ -72,9 +72,9 @@ TEST(TopLevelHandlerDeathTest, WithoutTheMachineryErrorsEndAsRunTimeErrors) {
       {"out of memory signalled", [] { SignalError(1, kAddress); }, 203},
       {"null raised", [] { RaiseAt(nullptr, kAddress); }, 216},
       {"object with no report hook", [] { RaiseAt(new Exception(u"Invalid numeric input"), kAddress); }, 217},
-      {"overflow fault", [] { throw fpu::FloatingPointFault{fpu::kStatusFloatOverflow, kAddress}; }, 205},
-      {"zero-divide fault", [] { throw fpu::FloatingPointFault{fpu::kStatusFloatDivideByZero, kAddress}; }, 200},
-      {"invalid-operation fault", [] { throw fpu::FloatingPointFault{fpu::kStatusFloatInvalidOperation, kAddress}; },
+      {"overflow fault", [] { throw fpu::FloatingPointFault{fpu::kOverflowFlag, kAddress}; }, 205},
+      {"zero-divide fault", [] { throw fpu::FloatingPointFault{fpu::kZeroDivideFlag, kAddress}; }, 200},
+      {"invalid-operation fault", [] { throw fpu::FloatingPointFault{fpu::kInvalidFlag, kAddress}; },
        207},
   };
   for (const auto& c : cases) {
@@ -140,7 +140,7 @@ TEST(TopLevelHandlerDeathTest, AFloatingPointFaultIsReportedAsItsKind) {
       [] {
         RunUnderTopLevelHandler([] {
           InstallErrorKinds();
-          throw fpu::FloatingPointFault{fpu::kStatusFloatOverflow, reinterpret_cast<const void*>(&TrappingOperation)};
+          throw fpu::FloatingPointFault{fpu::kOverflowFlag, reinterpret_cast<const void*>(&TrappingOperation)};
         });
       },
       1);

@@ -1,6 +1,7 @@
 #include "fpu/arithmetic.h"
 
 #include <bit>
+#include <initializer_list>
 
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
@@ -8,14 +9,12 @@
 namespace sphere::fpu {
 namespace {
 
-// The exception code of the highest-priority flag among the trapping ones.
-uint32_t ExceptionCodeOf(uint8_t trapping) {
-  if (trapping & kInvalidFlag) return kStatusFloatInvalidOperation;
-  if (trapping & kDenormalFlag) return kStatusFloatDenormalOperand;
-  if (trapping & kZeroDivideFlag) return kStatusFloatDivideByZero;
-  if (trapping & kOverflowFlag) return kStatusFloatOverflow;
-  if (trapping & kUnderflowFlag) return kStatusFloatUnderflow;
-  return kStatusFloatInexactResult;
+// The flag that traps when several are unmasked at once, in the x87's order of priority.
+ExceptionFlag TrappedFlag(uint8_t trapping) {
+  for (ExceptionFlag flag : {kInvalidFlag, kDenormalFlag, kZeroDivideFlag, kOverflowFlag, kUnderflowFlag}) {
+    if (trapping & flag) return flag;
+  }
+  return kInexactFlag;
 }
 
 // Records what an operation raised in the unit; throws when any of it is unmasked.
@@ -24,7 +23,7 @@ uint32_t ExceptionCodeOf(uint8_t trapping) {
   FloatingPointUnit& unit = ThisThreadUnit();
   unit.status_flags |= status.flags;
   const uint8_t trapping = status.flags & ~unit.control_word & 0x3F;
-  if (trapping != 0) throw FloatingPointFault{ExceptionCodeOf(trapping), address};
+  if (trapping != 0) throw FloatingPointFault{TrappedFlag(trapping), address};
 }
 
 // Runs a pure operation with a status of its own and delivers what it raised.
@@ -43,15 +42,15 @@ template <class Operation, class... Operands>
 }
 
 [[gnu::noinline]] Extended Subtract(Extended a, Extended b) {
-  return Run(ExtendedSub, __builtin_return_address(0), a, b);
+  return Run(ExtendedSubtract, __builtin_return_address(0), a, b);
 }
 
 [[gnu::noinline]] Extended Multiply(Extended a, Extended b) {
-  return Run(ExtendedMul, __builtin_return_address(0), a, b);
+  return Run(ExtendedMultiply, __builtin_return_address(0), a, b);
 }
 
 [[gnu::noinline]] Extended Divide(Extended a, Extended b) {
-  return Run(ExtendedDiv, __builtin_return_address(0), a, b);
+  return Run(ExtendedDivide, __builtin_return_address(0), a, b);
 }
 
 Extended Negate(Extended a) { return ExtendedNegate(a); }
@@ -60,20 +59,22 @@ Extended Negate(Extended a) { return ExtendedNegate(a); }
   return Run(ExtendedCompare, __builtin_return_address(0), a, b);
 }
 
-[[gnu::noinline]] Extended Widen(double d) {
+[[gnu::noinline]] Extended FromDouble(double d) {
   return Run(ExtendedFromDouble, __builtin_return_address(0), d);
 }
 
-Extended FromInteger(int64_t n) { return ExtendedFromInt64(n); }
+Extended FromInt64(int64_t n) { return ExtendedFromInt64(n); }
+
+Extended FromUint64(uint64_t n) { return ExtendedFromUint64(n); }
 
 [[gnu::noinline]] double RoundToDouble(Extended a) {
-  return std::bit_cast<double>(Run(ExtendedToDoubleBits, __builtin_return_address(0), a));
+  return std::bit_cast<double>(Run(ExtendedRoundToDouble, __builtin_return_address(0), a));
 }
 
 [[gnu::noinline]] Extended RoundToInteger(Extended a) {
-  return Run(ExtendedRoundToInt, __builtin_return_address(0), a);
+  return Run(ExtendedRoundToInteger, __builtin_return_address(0), a);
 }
 
-uint64_t ToUint64(Extended a) { return ExtendedIntegralToUint64(a); }
+uint64_t IntegralToUint64(Extended a) { return ExtendedIntegralToUint64(a); }
 
 }  // namespace sphere::fpu

@@ -1,6 +1,7 @@
 // Extended arithmetic under the thread's floating-point unit: each operation records
 // its flags in the unit and, when one of them is unmasked in the control word, throws
-// FloatingPointFault with the caller's code address instead of returning a result.
+// FloatingPointFault with that flag and the caller's code address instead of returning
+// a result.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,16 @@ Extended Negate(Extended a);
 // a compared with b.
 Ordering Compare(Extended a, Extended b);
 // The double d, exactly.
-Extended Widen(double d);
+Extended FromDouble(double d);
 // The integer n, exactly; never traps.
-Extended FromInteger(int64_t n);
+Extended FromInt64(int64_t n);
+// The unsigned integer n, exactly; never traps.
+Extended FromUint64(uint64_t n);
 // a rounded to a double; the overflow of a value beyond the double range traps here.
 double RoundToDouble(Extended a);
 // a rounded to an integral value, ties to even.
 Extended RoundToInteger(Extended a);
 // The integer held by a (integral, not negative, below 2^64); never traps.
-uint64_t ToUint64(Extended a);
+uint64_t IntegralToUint64(Extended a);
 
 }  // namespace sphere::fpu

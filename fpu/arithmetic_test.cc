@@ -25,10 +25,10 @@ constexpr Extended kSignalingNaN = MakeExtended(false, 0x7FFF, 0x800000000000000
 constexpr Extended kUnnormal = MakeExtended(false, 0x3FFF, 0x4000000000000000);
 constexpr Extended kDoubleOverflow = MakeExtended(false, 0x43FF, kIntegerBit);  // 2^1024
 
-// One operation under a control word: the fault's code if it trapped (nullopt if it
+// One operation under a control word: the flag that trapped (nullopt if it
 // delivered), and the unit's flags afterwards.
 struct Outcome {
-  std::optional<uint32_t> fault_code;
+  std::optional<uint8_t> fault_flag;
   uint8_t flags;
 };
 
@@ -39,7 +39,7 @@ Outcome RunUnder(uint16_t control_word, const std::function<void()>& operation) 
   try {
     operation();
   } catch (const FloatingPointFault& fault) {
-    outcome.fault_code = fault.exception_code;
+    outcome.fault_flag = fault.flag;
   }
   outcome.flags = ThisThreadUnit().status_flags;
   return outcome;
@@ -52,28 +52,28 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
     const char* what;
     uint16_t control_word;
     std::function<void()> operation;
-    std::optional<uint32_t> fault_code;
+    std::optional<uint8_t> fault_flag;
     uint8_t flags;
   };
   const Case cases[] = {
       // Under the system's control word: invalid, zero divide and overflow trap.
-      {"0/0", kSystemControlWord, [] { sink = Divide(kZero, kZero); }, kStatusFloatInvalidOperation, kInvalidFlag},
-      {"inf-inf", kSystemControlWord, [] { sink = Subtract(kInfinity, kInfinity); }, kStatusFloatInvalidOperation,
+      {"0/0", kSystemControlWord, [] { sink = Divide(kZero, kZero); }, kInvalidFlag, kInvalidFlag},
+      {"inf-inf", kSystemControlWord, [] { sink = Subtract(kInfinity, kInfinity); }, kInvalidFlag,
        kInvalidFlag},
-      {"unnormal", kSystemControlWord, [] { sink = Add(kUnnormal, kOne); }, kStatusFloatInvalidOperation,
+      {"unnormal", kSystemControlWord, [] { sink = Add(kUnnormal, kOne); }, kInvalidFlag,
        kInvalidFlag},
-      {"compare NaN", kSystemControlWord, [] { Compare(kSignalingNaN, kOne); }, kStatusFloatInvalidOperation,
+      {"compare NaN", kSystemControlWord, [] { Compare(kSignalingNaN, kOne); }, kInvalidFlag,
        kInvalidFlag},
-      {"round NaN", kSystemControlWord, [] { sink = RoundToInteger(kSignalingNaN); }, kStatusFloatInvalidOperation,
+      {"round NaN", kSystemControlWord, [] { sink = RoundToInteger(kSignalingNaN); }, kInvalidFlag,
        kInvalidFlag},
-      {"widen sNaN", kSystemControlWord, [] { sink = Widen(std::bit_cast<double>(uint64_t{0x7FF0000000000001})); },
-       kStatusFloatInvalidOperation, kInvalidFlag},
-      {"1/0", kSystemControlWord, [] { sink = Divide(kOne, kZero); }, kStatusFloatDivideByZero, kZeroDivideFlag},
-      {"max*3", kSystemControlWord, [] { sink = Multiply(kLargest, kThree); }, kStatusFloatOverflow,
+      {"widen sNaN", kSystemControlWord, [] { sink = FromDouble(std::bit_cast<double>(uint64_t{0x7FF0000000000001})); },
+       kInvalidFlag, kInvalidFlag},
+      {"1/0", kSystemControlWord, [] { sink = Divide(kOne, kZero); }, kZeroDivideFlag, kZeroDivideFlag},
+      {"max*3", kSystemControlWord, [] { sink = Multiply(kLargest, kThree); }, kOverflowFlag,
        kOverflowFlag | kInexactFlag},
-      {"max+max", kSystemControlWord, [] { sink = Add(kLargest, kLargest); }, kStatusFloatOverflow,
+      {"max+max", kSystemControlWord, [] { sink = Add(kLargest, kLargest); }, kOverflowFlag,
        kOverflowFlag | kInexactFlag},
-      {"to double 2^1024", kSystemControlWord, [] { RoundToDouble(kDoubleOverflow); }, kStatusFloatOverflow,
+      {"to double 2^1024", kSystemControlWord, [] { RoundToDouble(kDoubleOverflow); }, kOverflowFlag,
        kOverflowFlag | kInexactFlag},
       // Masked: denormal, underflow and inexact only leave their flags.
       {"1/3", kSystemControlWord, [] { sink = Divide(kOne, kThree); }, std::nullopt, kInexactFlag},
@@ -84,13 +84,13 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
        kInexactFlag},
       {"exact", kSystemControlWord, [] { sink = Add(kOne, kThree); }, std::nullopt, 0},
       // With everything unmasked the highest-priority kind names the fault.
-      {"denormal*3 all unmasked", 0x1300, [] { sink = Multiply(kDenormal, kThree); }, kStatusFloatDenormalOperand,
+      {"denormal*3 all unmasked", 0x1300, [] { sink = Multiply(kDenormal, kThree); }, kDenormalFlag,
        kDenormalFlag},
-      {"max*3 all unmasked", 0x1300, [] { sink = Multiply(kLargest, kThree); }, kStatusFloatOverflow,
+      {"max*3 all unmasked", 0x1300, [] { sink = Multiply(kLargest, kThree); }, kOverflowFlag,
        kOverflowFlag | kInexactFlag},
-      {"tiny/3 all unmasked", 0x1300, [] { sink = Divide(kSmallestNormal, kThree); }, kStatusFloatUnderflow,
+      {"tiny/3 all unmasked", 0x1300, [] { sink = Divide(kSmallestNormal, kThree); }, kUnderflowFlag,
        kUnderflowFlag | kInexactFlag},
-      {"1/3 all unmasked", 0x1300, [] { sink = Divide(kOne, kThree); }, kStatusFloatInexactResult, kInexactFlag},
+      {"1/3 all unmasked", 0x1300, [] { sink = Divide(kOne, kThree); }, kInexactFlag, kInexactFlag},
       // Everything masked: nothing traps, the flags still record.
       {"1/0 all masked", 0x133F, [] { sink = Divide(kOne, kZero); }, std::nullopt, kZeroDivideFlag},
   };
@@ -98,9 +98,9 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
     SCOPED_TRACE(c.what);
     sink = MakeExtended(true, 0x1234, 0x5678);
     const Outcome outcome = RunUnder(c.control_word, c.operation);
-    EXPECT_EQ(outcome.fault_code, c.fault_code);
+    EXPECT_EQ(outcome.fault_flag, c.fault_flag);
     EXPECT_EQ(outcome.flags, c.flags);
-    if (c.fault_code) {
+    if (c.fault_flag) {
       EXPECT_EQ(sink, MakeExtended(true, 0x1234, 0x5678)) << "a trapped operation stored a result";
     }
   }

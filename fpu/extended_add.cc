@@ -70,6 +70,6 @@ Extended AddSigned(Extended a, Extended b, bool subtract, FloatStatus& status) {
 
 Extended ExtendedAdd(Extended a, Extended b, FloatStatus& status) { return AddSigned(a, b, false, status); }
 
-Extended ExtendedSub(Extended a, Extended b, FloatStatus& status) { return AddSigned(a, b, true, status); }
+Extended ExtendedSubtract(Extended a, Extended b, FloatStatus& status) { return AddSigned(a, b, true, status); }
 
 }  // namespace sphere::fpu

@@ -17,11 +17,11 @@ enum class Ordering { kLess, kEqual, kGreater, kUnordered };
 // a + b (FADD).
 Extended ExtendedAdd(Extended a, Extended b, FloatStatus& status);
 // a - b (FSUB).
-Extended ExtendedSub(Extended a, Extended b, FloatStatus& status);
+Extended ExtendedSubtract(Extended a, Extended b, FloatStatus& status);
 // a × b (FMUL).
-Extended ExtendedMul(Extended a, Extended b, FloatStatus& status);
+Extended ExtendedMultiply(Extended a, Extended b, FloatStatus& status);
 // a ÷ b (FDIV).
-Extended ExtendedDiv(Extended a, Extended b, FloatStatus& status);
+Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status);
 // -a (FCHS): flips the sign bit of any encoding and raises nothing.
 Extended ExtendedNegate(Extended a);
 // Compares a with b as FCOM does: unordered, with invalid raised, when either is a NaN
@@ -32,10 +32,12 @@ Ordering ExtendedCompare(Extended a, Extended b, FloatStatus& status);
 Extended ExtendedFromDouble(double d, FloatStatus& status);
 // The integer n exactly (FILD m64).
 Extended ExtendedFromInt64(int64_t n);
+// The unsigned integer n exactly: +0 for 0.
+Extended ExtendedFromUint64(uint64_t n);
 // a rounded to the double format (FST m64), as the 64 bits of the double.
-uint64_t ExtendedToDoubleBits(Extended a, FloatStatus& status);
+uint64_t ExtendedRoundToDouble(Extended a, FloatStatus& status);
 // a rounded to an integral value, to nearest, ties to even (FRNDINT).
-Extended ExtendedRoundToInt(Extended a, FloatStatus& status);
+Extended ExtendedRoundToInteger(Extended a, FloatStatus& status);
 // The integer held by a, which must be integral, not negative and below 2^64.
 uint64_t ExtendedIntegralToUint64(Extended a);
 

@@ -47,54 +47,54 @@ struct BinaryCase {
 TEST(ExtendedOpsTest, BinaryOperations) {
   const BinaryCase cases[] = {
       // Rounding: ties to even, inexact, exact.
-      {"1/3", ExtendedDiv, kOne, kThree, X(0x3FFD, 0xAAAAAAAAAAAAAAAB), PE},
+      {"1/3", ExtendedDivide, kOne, kThree, X(0x3FFD, 0xAAAAAAAAAAAAAAAB), PE},
       {"1+3", ExtendedAdd, kOne, kThree, X(0x4001, 0x8000000000000000), 0},
       {"tie down to even", ExtendedAdd, kOne, X(0x3FBF, 0x8000000000000000), kOne, PE},
       {"tie up to even", ExtendedAdd, X(0x3FFF, 0x8000000000000001), X(0x3FBF, 0x8000000000000000),
        X(0x3FFF, 0x8000000000000002), PE},
       {"just above a tie", ExtendedAdd, kOne, X(0x3FBF, 0x8000000000000001), X(0x3FFF, 0x8000000000000001), PE},
-      {"borrow below a tie", ExtendedSub, kOne, X(0x3FBE, 0x8000000000000001), X(0x3FFE, 0xFFFFFFFFFFFFFFFF), PE},
-      {"(2^64-1)^2", ExtendedMul, X(0x403E, 0xFFFFFFFFFFFFFFFF), X(0x403E, 0xFFFFFFFFFFFFFFFF),
+      {"borrow below a tie", ExtendedSubtract, kOne, X(0x3FBE, 0x8000000000000001), X(0x3FFE, 0xFFFFFFFFFFFFFFFF), PE},
+      {"(2^64-1)^2", ExtendedMultiply, X(0x403E, 0xFFFFFFFFFFFFFFFF), X(0x403E, 0xFFFFFFFFFFFFFFFF),
        X(0x407E, 0xFFFFFFFFFFFFFFFE), PE},
       // Signed zeros.
-      {"x-x", ExtendedSub, kThree, kThree, kPlusZero, 0},
+      {"x-x", ExtendedSubtract, kThree, kThree, kPlusZero, 0},
       {"-0+-0", ExtendedAdd, kMinusZero, kMinusZero, kMinusZero, 0},
-      {"-0-+0", ExtendedSub, kMinusZero, kPlusZero, kMinusZero, 0},
+      {"-0-+0", ExtendedSubtract, kMinusZero, kPlusZero, kMinusZero, 0},
       {"+0+-0", ExtendedAdd, kPlusZero, kMinusZero, kPlusZero, 0},
-      {"-1*0", ExtendedMul, X(0xBFFF, 0x8000000000000000), kPlusZero, kMinusZero, 0},
+      {"-1*0", ExtendedMultiply, X(0xBFFF, 0x8000000000000000), kPlusZero, kMinusZero, 0},
       // Overflow and underflow; tininess is judged after rounding.
       {"max+max", ExtendedAdd, kLargest, kLargest, kInfinity, OE | PE},
-      {"-max*3", ExtendedMul, X(0xFFFE, 0xFFFFFFFFFFFFFFFF), kThree, X(0xFFFF, 0x8000000000000000), OE | PE},
-      {"min/3", ExtendedDiv, X(0x0001, 0x8000000000000000), kThree, X(0x0000, 0x2AAAAAAAAAAAAAAB), UE | PE},
-      {"rounds up to the smallest normal", ExtendedMul, X(0x3FFE, 0x9027C4D1C386BBC4), X(0x0001, 0xE34F72048812C911),
+      {"-max*3", ExtendedMultiply, X(0xFFFE, 0xFFFFFFFFFFFFFFFF), kThree, X(0xFFFF, 0x8000000000000000), OE | PE},
+      {"min/3", ExtendedDivide, X(0x0001, 0x8000000000000000), kThree, X(0x0000, 0x2AAAAAAAAAAAAAAB), UE | PE},
+      {"rounds up to the smallest normal", ExtendedMultiply, X(0x3FFE, 0x9027C4D1C386BBC4), X(0x0001, 0xE34F72048812C911),
        X(0x0001, 0x8000000000000000), PE},
-      {"below the smallest denormal", ExtendedMul, kDenormal, X(0x3FFD, 0x8000000000000000), kPlusZero, DE | UE | PE},
-      {"half the smallest denormal, a tie to zero", ExtendedMul, kDenormal, X(0x3FFE, 0x8000000000000000), kPlusZero,
+      {"below the smallest denormal", ExtendedMultiply, kDenormal, X(0x3FFD, 0x8000000000000000), kPlusZero, DE | UE | PE},
+      {"half the smallest denormal, a tie to zero", ExtendedMultiply, kDenormal, X(0x3FFE, 0x8000000000000000), kPlusZero,
        DE | UE | PE},
       {"denormal sum is exact", ExtendedAdd, kDenormal, kDenormal, X(0x0000, 2), DE},
       {"pseudo-denormal becomes normal", ExtendedAdd, kPseudoDenormal, kPlusZero, X(0x0001, 0x8000000000000000), DE},
       // Infinities, zeros and invalid operations.
-      {"1/0", ExtendedDiv, kOne, kPlusZero, kInfinity, ZE},
-      {"denormal/0 reports no denormal", ExtendedDiv, kDenormal, kMinusZero, X(0xFFFF, 0x8000000000000000), ZE},
-      {"0/0", ExtendedDiv, kPlusZero, kPlusZero, kIndefinite, IE},
-      {"inf/inf", ExtendedDiv, kInfinity, kInfinity, kIndefinite, IE},
-      {"inf-inf", ExtendedSub, kInfinity, kInfinity, kIndefinite, IE},
-      {"0*inf", ExtendedMul, kPlusZero, kInfinity, kIndefinite, IE},
-      {"denormal*inf", ExtendedMul, kDenormal, kInfinity, kInfinity, DE},
-      {"1/inf", ExtendedDiv, kOne, X(0xFFFF, 0x8000000000000000), kMinusZero, 0},
+      {"1/0", ExtendedDivide, kOne, kPlusZero, kInfinity, ZE},
+      {"denormal/0 reports no denormal", ExtendedDivide, kDenormal, kMinusZero, X(0xFFFF, 0x8000000000000000), ZE},
+      {"0/0", ExtendedDivide, kPlusZero, kPlusZero, kIndefinite, IE},
+      {"inf/inf", ExtendedDivide, kInfinity, kInfinity, kIndefinite, IE},
+      {"inf-inf", ExtendedSubtract, kInfinity, kInfinity, kIndefinite, IE},
+      {"0*inf", ExtendedMultiply, kPlusZero, kInfinity, kIndefinite, IE},
+      {"denormal*inf", ExtendedMultiply, kDenormal, kInfinity, kInfinity, DE},
+      {"1/inf", ExtendedDivide, kOne, X(0xFFFF, 0x8000000000000000), kMinusZero, 0},
       // NaNs: the larger significand wins, the positive one on a tie; signalling ones are quieted.
       {"qNaN+1", ExtendedAdd, kQuietNaN, kOne, kQuietNaN, 0},
-      {"1-sNaN keeps the NaN's sign", ExtendedSub, kOne, kSignalingNaN, X(0x7FFF, 0xC000000000000001), IE},
+      {"1-sNaN keeps the NaN's sign", ExtendedSubtract, kOne, kSignalingNaN, X(0x7FFF, 0xC000000000000001), IE},
       {"-qNaN vs qNaN tie", ExtendedAdd, X(0xFFFF, 0xC000000000000001), kQuietNaN, kQuietNaN, 0},
-      {"larger significand", ExtendedMul, X(0xFFFF, 0xC000000000000002), kQuietNaN, X(0xFFFF, 0xC000000000000002), 0},
-      {"sNaN loses to qNaN", ExtendedDiv, X(0x7FFF, 0x8000000000000002), X(0xFFFF, 0xC000000000000001),
+      {"larger significand", ExtendedMultiply, X(0xFFFF, 0xC000000000000002), kQuietNaN, X(0xFFFF, 0xC000000000000002), 0},
+      {"sNaN loses to qNaN", ExtendedDivide, X(0x7FFF, 0x8000000000000002), X(0xFFFF, 0xC000000000000001),
        X(0xFFFF, 0xC000000000000001), IE},
       {"denormal+qNaN reports no denormal", ExtendedAdd, kDenormal, kQuietNaN, kQuietNaN, 0},
       // Encodings the x87 rejects give the indefinite, even beside a NaN.
       {"unnormal", ExtendedAdd, kUnnormal, kOne, kIndefinite, IE},
       {"qNaN+unnormal", ExtendedAdd, kQuietNaN, kUnnormal, kIndefinite, IE},
-      {"pseudo-infinity", ExtendedMul, kOne, kPseudoInfinity, kIndefinite, IE},
-      {"pseudo-NaN", ExtendedDiv, X(0x7FFF, 0x4000000000000000), kOne, kIndefinite, IE},
+      {"pseudo-infinity", ExtendedMultiply, kOne, kPseudoInfinity, kIndefinite, IE},
+      {"pseudo-NaN", ExtendedDivide, X(0x7FFF, 0x4000000000000000), kOne, kIndefinite, IE},
   };
   for (const BinaryCase& c : cases) {
     FloatStatus status;
@@ -151,7 +151,7 @@ TEST(ExtendedOpsTest, RoundingToDouble) {
   };
   for (const Case& c : cases) {
     FloatStatus status;
-    EXPECT_EQ(ExtendedToDoubleBits(c.a, status), c.bits) << c.a;
+    EXPECT_EQ(ExtendedRoundToDouble(c.a, status), c.bits) << c.a;
     EXPECT_EQ(status.flags, c.flags) << c.a;
   }
 }
@@ -175,7 +175,7 @@ TEST(ExtendedOpsTest, RoundingToInteger) {
   };
   for (const Case& c : cases) {
     FloatStatus status;
-    EXPECT_EQ(ExtendedRoundToInt(c.a, status), c.result) << c.a;
+    EXPECT_EQ(ExtendedRoundToInteger(c.a, status), c.result) << c.a;
     EXPECT_EQ(status.flags, c.flags) << c.a;
   }
 }
@@ -214,6 +214,12 @@ TEST(ExtendedOpsTest, ExactConversions) {
       {INT64_MAX, X(0x403D, 0xFFFFFFFFFFFFFFFE)},
   };
   for (const IntegerCase& c : integers) EXPECT_EQ(ExtendedFromInt64(c.n), c.result) << c.n;
+  // The unsigned conversion reaches past INT64_MAX, and the readout takes each value back.
+  EXPECT_EQ(ExtendedFromUint64(0), kPlusZero);
+  EXPECT_EQ(ExtendedFromUint64(0xFFFFFFFFFFFFFFFF), X(0x403E, 0xFFFFFFFFFFFFFFFF));
+  for (const uint64_t n : {uint64_t{1}, uint64_t{3}, uint64_t{1} << 63, uint64_t{10000000000000000000u}}) {
+    EXPECT_EQ(ExtendedIntegralToUint64(ExtendedFromUint64(n)), n) << n;
+  }
 
   struct ReadoutCase {
     Extended a;

@@ -283,9 +283,9 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
   };
   const Case cases[] = {
       {BinaryOp::kAdd, "add", ExtendedAdd},
-      {BinaryOp::kSub, "sub", ExtendedSub},
-      {BinaryOp::kMul, "mul", ExtendedMul},
-      {BinaryOp::kDiv, "div", ExtendedDiv},
+      {BinaryOp::kSub, "sub", ExtendedSubtract},
+      {BinaryOp::kMul, "mul", ExtendedMultiply},
+      {BinaryOp::kDiv, "div", ExtendedDivide},
   };
   for (const Case& c : cases) {
     OperandSource source(kSeed + static_cast<uint64_t>(c.op));
@@ -360,7 +360,7 @@ TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
       a = MakeExtended(source.Coin(), static_cast<uint16_t>(exponent), significand);
     }
     FloatStatus status;
-    const uint64_t ours = ExtendedToDoubleBits(a, status);
+    const uint64_t ours = ExtendedRoundToDouble(a, status);
     const HardwareBits x87 = X87ToDouble(a);
     tally.Count(x87.flags);
     if (ours != x87.bits || FlagsDiffer(status.flags, x87.flags)) {
@@ -391,7 +391,7 @@ TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
       a = MakeExtended(source.Coin(), exponent, significand);
     }
     FloatStatus status;
-    const Extended ours = ExtendedRoundToInt(a, status);
+    const Extended ours = ExtendedRoundToInteger(a, status);
     const HardwareExtended x87 = X87RoundToInt(a);
     tally.Count(x87.flags);
     if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {

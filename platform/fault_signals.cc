@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "fpu/floating_point_fault.h"
+#include "platform/exception_codes.h"
 
 namespace sphere::platform {
 namespace {
@@ -26,12 +26,12 @@ uint32_t FloatingPointCode(int si_code) {
   switch (si_code) {
     case FPE_INTDIV: return kStatusIntegerDivideByZero;
     case FPE_INTOVF: return kStatusIntegerOverflow;
-    case FPE_FLTDIV: return fpu::kStatusFloatDivideByZero;
-    case FPE_FLTOVF: return fpu::kStatusFloatOverflow;
-    case FPE_FLTUND: return fpu::kStatusFloatUnderflow;
-    case FPE_FLTRES: return fpu::kStatusFloatInexactResult;
+    case FPE_FLTDIV: return kStatusFloatDivideByZero;
+    case FPE_FLTOVF: return kStatusFloatOverflow;
+    case FPE_FLTUND: return kStatusFloatUnderflow;
+    case FPE_FLTRES: return kStatusFloatInexactResult;
     case FPE_FLTSUB: return kStatusArrayBoundsExceeded;
-    default: return fpu::kStatusFloatInvalidOperation;
+    default: return kStatusFloatInvalidOperation;
   }
 }
 

@@ -5,19 +5,9 @@
 
 #include <cstdint>
 
-namespace sphere::platform {
+#include "platform/exception_codes.h"
 
-// Windows exception codes of the processor faults; the floating-point ones are in
-// fpu/floating_point_fault.h.
-inline constexpr uint32_t kStatusAccessViolation = 0xC0000005;
-inline constexpr uint32_t kStatusIllegalInstruction = 0xC000001D;
-inline constexpr uint32_t kStatusArrayBoundsExceeded = 0xC000008C;
-inline constexpr uint32_t kStatusFloatStackCheck = 0xC0000092;
-inline constexpr uint32_t kStatusIntegerDivideByZero = 0xC0000094;
-inline constexpr uint32_t kStatusIntegerOverflow = 0xC0000095;
-inline constexpr uint32_t kStatusPrivilegedInstruction = 0xC0000096;
-inline constexpr uint32_t kStatusStackOverflow = 0xC00000FD;
-inline constexpr uint32_t kStatusControlCExit = 0xC000013A;
+namespace sphere::platform {
 
 // The first parameter of an access violation: how the data address was touched.
 inline constexpr uintptr_t kAccessRead = 0;

@@ -15,13 +15,13 @@ namespace sphere::platform {
 
 namespace {
 
-thread_local uint32_t lastError = 0;
+thread_local uint32_t last_error = 0;
 
 int DescriptorOf(Handle handle) { return handle - 1; }
 
 // Records the failure of the call that just returned -1.
 bool FailWithErrno() {
-  lastError = SystemErrorFromErrno(errno);
+  last_error = SystemErrorFromErrno(errno);
   return false;
 }
 
@@ -38,7 +38,7 @@ bool WaitUntilReady(int fd, short events) {
 
 Handle PosixSystemCalls::GetStdHandle(int32_t which) {
   if (which != kStdInputHandle && which != kStdOutputHandle && which != kStdErrorHandle) {
-    lastError = kErrorInvalidHandle;
+    last_error = kErrorInvalidHandle;
     return kInvalidHandleValue;
   }
   const int fd = kStdInputHandle - which;  // -10, -11, -12 -> 0, 1, 2
@@ -99,26 +99,26 @@ bool PosixSystemCalls::CloseHandle(Handle handle) {
   return true;
 }
 
-uint32_t PosixSystemCalls::GetLastError() { return lastError; }
+uint32_t PosixSystemCalls::GetLastError() { return last_error; }
 
 uint32_t PosixSystemCalls::GetACP() { return kCodePageUtf8; }
 
-int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                                               int32_t capacity) {
-  if ((codePage != kCodePageAnsi && codePage != kCodePageOem && codePage != kCodePageUtf8) || capacity < 0) {
-    lastError = kErrorInvalidParameter;
+  if ((code_page != kCodePageAnsi && code_page != kCodePageOem && code_page != kCodePageUtf8) || capacity < 0) {
+    last_error = kErrorInvalidParameter;
     return 0;
   }
   // The report's code page gives a file name's bytes back as the file system gave them.
-  const LoneSurrogates lone = codePage == kCodePageOem ? LoneSurrogates::kEscapedBytes : LoneSurrogates::kQuestionMark;
+  const LoneSurrogates lone = code_page == kCodePageOem ? LoneSurrogates::kEscapedBytes : LoneSurrogates::kQuestionMark;
   const uint64_t length = Utf8Length(text, lone);
   if (length > static_cast<uint64_t>(INT32_MAX)) {
-    lastError = kErrorInvalidParameter;
+    last_error = kErrorInvalidParameter;
     return 0;
   }
   if (capacity == 0) return static_cast<int32_t>(length);
   if (static_cast<uint64_t>(capacity) < length) {
-    lastError = kErrorInsufficientBuffer;
+    last_error = kErrorInsufficientBuffer;
     return 0;
   }
   EncodeUtf8(text, out, lone);

@@ -24,7 +24,7 @@ class PosixSystemCalls final : public SystemCalls {
   // Always UTF-8.
   uint32_t GetACP() override;
   // UTF-16 to UTF-8 for every code page the system knows.
-  int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+  int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                               int32_t capacity) override;
 };
 

@@ -42,8 +42,8 @@ uint32_t GetLastError() { return Installed()->GetLastError(); }
 
 uint32_t GetACP() { return Installed()->GetACP(); }
 
-int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out, int32_t capacity) {
-  return Installed()->WideCharToMultiByte(codePage, text, out, capacity);
+int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out, int32_t capacity) {
+  return Installed()->WideCharToMultiByte(code_page, text, out, capacity);
 }
 
 }  // namespace sphere::platform

@@ -43,10 +43,10 @@ class SystemCalls {
   virtual uint32_t GetLastError() = 0;
   // The system ANSI code page.
   virtual uint32_t GetACP() = 0;
-  // Converts text to codePage bytes (flags 0, no default character). With capacity 0
+  // Converts text to code_page bytes (flags 0, no default character). With capacity 0
   // returns the byte count needed; otherwise fills out and returns the count, or 0 on
   // failure (a capacity too small, an unknown code page).
-  virtual int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+  virtual int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                                       int32_t capacity) = 0;
 
  protected:
@@ -73,6 +73,6 @@ uint32_t GetLastError();
 // See SystemCalls::GetACP.
 uint32_t GetACP();
 // See SystemCalls::WideCharToMultiByte.
-int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out, int32_t capacity);
+int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out, int32_t capacity);
 
 }  // namespace sphere::platform

@@ -7,8 +7,8 @@ namespace sphere::platform {
 namespace {
 
 struct ErrnoMapping {
-  int errnoValue;
-  uint32_t systemError;
+  int errno_value;
+  uint32_t system_error;
 };
 
 // EIO must not fall onto 5: that code reads "File access denied".
@@ -30,9 +30,9 @@ constexpr ErrnoMapping kErrnoMappings[] = {
 
 }  // namespace
 
-uint32_t SystemErrorFromErrno(int errnoValue) {
+uint32_t SystemErrorFromErrno(int errno_value) {
   for (const ErrnoMapping& mapping : kErrnoMappings) {
-    if (mapping.errnoValue == errnoValue) return mapping.systemError;
+    if (mapping.errno_value == errno_value) return mapping.system_error;
   }
   return kErrorGenFailure;
 }

@@ -21,8 +21,8 @@ inline constexpr uint32_t kErrorFileTooLarge = 223;       // past the largest fi
 inline constexpr uint32_t kErrorNoData = 232;             // a pipe whose reader has gone (writing)
 inline constexpr uint32_t kErrorIoDevice = 1117;          // a device I/O error
 
-// The Windows code of the same meaning as errnoValue; kErrorGenFailure for any errno
+// The Windows code of the same meaning as errno_value; kErrorGenFailure for any errno
 // without a counterpart, so a raw errno never reaches a caller.
-uint32_t SystemErrorFromErrno(int errnoValue);
+uint32_t SystemErrorFromErrno(int errno_value);
 
 }  // namespace sphere::platform

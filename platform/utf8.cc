@@ -23,8 +23,8 @@ CodePoint DecodeAt(std::u16string_view text, size_t index, LoneSurrogates lone) 
     const uint32_t value = 0x10000 + ((uint32_t{unit} - 0xD800) << 10) + (uint32_t{text[index + 1]} - 0xDC00);
     return {value, 2, false};
   }
-  if (lone == LoneSurrogates::kEscapedBytes && unit >= 0xDC80 && unit <= 0xDCFF) {
-    return {uint32_t{unit} - 0xDC00, 1, true};
+  if (lone == LoneSurrogates::kEscapedBytes && unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
+    return {uint32_t{unit} - kEscapedByteBase, 1, true};
   }
   if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return {'?', 1, false};
   return {unit, 1, false};
@@ -35,6 +35,37 @@ uint32_t EncodedLength(const CodePoint& point) {
   if (point.value < 0x800) return 2;
   if (point.value < 0x10000) return 3;
   return 4;
+}
+
+// The valid UTF-8 sequence at bytes[index] as its code point and length; length 0 when
+// the byte there starts none.
+struct Decoded {
+  uint32_t code_point;
+  size_t length;
+};
+
+Decoded DecodeSequenceAt(std::string_view bytes, size_t index) {
+  const auto lead = static_cast<uint8_t>(bytes[index]);
+  size_t length = 0;
+  uint32_t code_point = 0;
+  uint32_t minimum = 0;
+  if (lead < 0x80) {
+    length = 1, code_point = lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code_point = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code_point = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code_point = lead & 0x07, minimum = 0x10000;
+  }
+  bool valid = length > 0 && index + length <= bytes.size();
+  for (size_t trail_index = 1; valid && trail_index < length; ++trail_index) {
+    const auto trail = static_cast<uint8_t>(bytes[index + trail_index]);
+    valid = (trail & 0xC0) == 0x80;
+    code_point = (code_point << 6) | (trail & 0x3F);
+  }
+  valid = valid && code_point >= minimum && code_point <= 0x10FFFF && !(code_point >= 0xD800 && code_point <= 0xDFFF);
+  return valid ? Decoded{code_point, length} : Decoded{0, 0};
 }
 
 }  // namespace
@@ -75,6 +106,27 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
     }
     index += point.units;
   }
+}
+
+std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string text;
+  for (size_t index = 0; index < bytes.size();) {
+    const Decoded decoded = DecodeSequenceAt(bytes, index);
+    if (decoded.length == 0) {
+      text.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index])));
+      ++index;
+      continue;
+    }
+    if (decoded.code_point >= 0x10000) {
+      const uint32_t above = decoded.code_point - 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(decoded.code_point));
+    }
+    index += decoded.length;
+  }
+  return text;
 }
 
 }  // namespace sphere::platform

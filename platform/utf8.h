@@ -1,16 +1,21 @@
-// UTF-16 to UTF-8 conversion for text bound for the standard handles.
+// UTF-8 to and from UTF-16: text bound for the standard handles, and file names.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sphere::platform {
 
+// A byte 0x80..0xFF that is no part of valid UTF-8 travels in UTF-16 as the lone
+// surrogate U+DC00 + byte (U+DC80..U+DCFF), so that a file name's bytes survive the
+// round trip.
+inline constexpr char16_t kEscapedByteBase = 0xDC00;
+
 // What an unpaired surrogate becomes.
 enum class LoneSurrogates {
   kQuestionMark,  // always "?"
-  kEscapedBytes,  // U+DC80..U+DCFF the byte 0x80..0xFF it stands for (a file name's byte
-                  // that was no UTF-8); any other one "?"
+  kEscapedBytes,  // U+DC80..U+DCFF the byte 0x80..0xFF it stands for; any other one "?"
 };
 
 // The UTF-8 length of text; an unpaired surrogate counts as the one byte it becomes.
@@ -19,5 +24,9 @@ uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone = LoneSurrogat
 // Writes the UTF-8 form of text to out, which holds Utf8Length(text, lone) bytes; an
 // unpaired surrogate becomes what lone says.
 void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone = LoneSurrogates::kQuestionMark);
+
+// The UTF-16 form of bytes read as UTF-8; every byte that starts no valid sequence (an
+// overlong form, an encoded surrogate, a cut sequence) is escaped as U+DC00 + byte.
+std::u16string DecodeUtf8(std::string_view bytes);
 
 }  // namespace sphere::platform

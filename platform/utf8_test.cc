@@ -60,5 +60,28 @@ TEST(Utf8, EscapedBytesGoBackOutAsTheBytesTheyStandFor) {
   EXPECT_EQ(Encode(std::u16string{u'p', char16_t{0xDCE9}, u'r'}), "p?r");
 }
 
+// Any bytes, UTF-8 or not, come back unchanged through DecodeUtf8 and the escaping
+// encoder; the UTF-16 between shows which bytes were escaped.
+TEST(Utf8, DecodedBytesRoundTripThroughTheEscape) {
+  const struct {
+    std::string bytes;
+    std::u16string units;
+  } cases[] = {
+      {"", u""},
+      {"plain", u"plain"},
+      {"sph\xc3\xa9re \xe2\x82\xac \xf0\x9f\x98\x80", u"sph\u00E9re \u20AC \U0001F600"},
+      {"sph\xe9re\xff", std::u16string{u's', u'p', u'h', char16_t{0xDCE9}, u'r', u'e', char16_t{0xDCFF}}},
+      {"s\xed\xa0\x80z", std::u16string{u's', char16_t{0xDCED}, char16_t{0xDCA0}, char16_t{0xDC80}, u'z'}},  // a surrogate
+      {"\xc0\xaf", std::u16string{char16_t{0xDCC0}, char16_t{0xDCAF}}},                                        // overlong
+      {"\xf4\x90\x80\x80", std::u16string{char16_t{0xDCF4}, char16_t{0xDC90}, char16_t{0xDC80}, char16_t{0xDC80}}},  // above U+10FFFF
+      {"\xe2\x82", std::u16string{char16_t{0xDCE2}, char16_t{0xDC82}}},                                        // cut short
+  };
+  for (const auto& c : cases) {
+    const std::u16string units = DecodeUtf8(c.bytes);
+    EXPECT_EQ(units, c.units) << c.bytes;
+    EXPECT_EQ(Encode(units, LoneSurrogates::kEscapedBytes), c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace sphere::platform

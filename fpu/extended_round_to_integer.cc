@@ -6,7 +6,7 @@
 
 namespace sphere::fpu {
 
-Extended ExtendedRoundToInt(Extended a, FloatStatus& status) {
+Extended ExtendedRoundToInteger(Extended a, FloatStatus& status) {
   const OperandClass c = ClassOf(a);
   if (c == OperandClass::kUnsupported || IsNaNClass(c)) return PropagateNaN(a, c, status);
   if (c == OperandClass::kInfinity || c == OperandClass::kZero) return a;
@@ -25,9 +25,8 @@ Extended ExtendedRoundToInt(Extended a, FloatStatus& status) {
   constexpr uint64_t kHalf = 0x8000000000000000;
   if (fraction > kHalf || (fraction == kHalf && (integer & 1) != 0)) ++integer;
   if (fraction != 0) status.flags |= kInexactFlag;
-  if (integer == 0) return MakeExtended(negative, 0, 0);
-  const int shift = LeadingZeros64(integer);
-  return MakeExtended(negative, static_cast<uint16_t>(kExponentBias + 63 - shift), integer << shift);
+  const Extended magnitude = ExtendedFromUint64(integer);  // a zero keeps the sign too
+  return negative ? ExtendedNegate(magnitude) : magnitude;
 }
 
 }  // namespace sphere::fpu

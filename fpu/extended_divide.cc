@@ -7,7 +7,7 @@
 
 namespace sphere::fpu {
 
-Extended ExtendedDiv(Extended a, Extended b, FloatStatus& status) {
+Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status) {
   const OperandClass class_a = ClassOf(a), class_b = ClassOf(b);
   if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
       IsNaNClass(class_b)) {

@@ -6,7 +6,7 @@
 
 namespace sphere::fpu {
 
-uint64_t ExtendedToDoubleBits(Extended a, FloatStatus& status) {
+uint64_t ExtendedRoundToDouble(Extended a, FloatStatus& status) {
   const OperandClass c = ClassOf(a);
   const uint64_t sign = SignOf(a) ? 0x8000000000000000 : 0;
   constexpr uint64_t kDoubleExponentAll = 0x7FF0000000000000;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace sphere::errors {
+namespace sphere::platform {
 
 // A loaded module: the program or a shared library.
 struct Module {
@@ -16,4 +16,4 @@ struct Module {
 // The module that holds address; empty when no module holds it.
 std::optional<Module> FindModule(const void* address);
 
-}  // namespace sphere::errors
+}  // namespace sphere::platform

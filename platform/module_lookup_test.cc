@@ -1,4 +1,4 @@
-#include "errors/module_lookup.h"
+#include "platform/module_lookup.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace sphere::errors {
+namespace sphere::platform {
 namespace {
 
 // Set in a copy of this program started by the test below: it then writes what it
@@ -31,9 +31,9 @@ void WriteOwnModuleAndEnd() {
   const std::optional<Module> module = FindModule(reinterpret_cast<const void*>(&WriteOwnModuleAndEnd));
   std::string text = "no module\n";
   if (module) {
-    const int32_t size = platform::WideCharToMultiByte(platform::kCodePageOem, module->file_name, nullptr, 0);
+    const int32_t size = WideCharToMultiByte(kCodePageOem, module->file_name, nullptr, 0);
     text.assign(static_cast<size_t>(size), '\0');
-    platform::WideCharToMultiByte(platform::kCodePageOem, module->file_name, reinterpret_cast<uint8_t*>(text.data()),
+    WideCharToMultiByte(kCodePageOem, module->file_name, reinterpret_cast<uint8_t*>(text.data()),
                                   size);
     text += "\n";
     for (char16_t unit : module->file_name) {
@@ -127,4 +127,4 @@ TEST(FindModule, AnAddressInNoModuleHasNone) {
 }
 
 }  // namespace
-}  // namespace sphere::errors
+}  // namespace sphere::platform
