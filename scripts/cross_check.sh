@@ -19,15 +19,6 @@ for t in "${targets[@]}"; do
   ctest --test-dir "build/$t" -j "$jobs" --output-on-failure || failures+=("$t unit tests")
 done
 
-if [[ ! -x build/${targets[0]}/dialogue/sphere ]]; then
-  echo "cross-check: the project defines no sphere program yet; end-to-end comparison not run"
-  if ((${#failures[@]})); then
-    echo "cross-check: failed: ${failures[*]}"
-    exit 1
-  fi
-  exit 0
-fi
-
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs" --target sphere
 
