@@ -14,18 +14,18 @@
 
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
-#include "platform/recording_system_calls.h"
-#include "platform/redirected_descriptor.h"
 #include "platform/system_calls.h"
 #include "platform/system_error.h"
+#include "testing/recording_system_calls.h"
+#include "testing/redirected_descriptor.h"
 
 namespace sphere::console {
 namespace {
 
 using ::testing::Each;
 using ::testing::ElementsAre;
-using platform::RecordingSystemCalls;
-using platform::RedirectedDescriptor;
+using test::RecordingSystemCalls;
+using test::RedirectedDescriptor;
 
 // Every byte NextChar delivers until the end, as text; "|" marks the end.
 std::string DeliverAll(TTextStream& stream) {
@@ -63,7 +63,7 @@ struct InputCase {
   const char* name;
   std::string input;
   Step step;
-  bool blanksEnded;  // SkipBlanks only: what it returns
+  bool blanks_ended;  // SkipBlanks only: what it returns
   std::string rest;  // what NextChar delivers afterwards
 };
 
@@ -89,7 +89,7 @@ TEST_F(InputStreamTest, SkipLineAndSkipBlanksStopWhereTheyShould) {
     if (c.step == Step::SkipLine) {
       SkipLine(StdIn);
     } else {
-      EXPECT_EQ(SkipBlanks(StdIn), c.blanksEnded);
+      EXPECT_EQ(SkipBlanks(StdIn), c.blanks_ended);
     }
     EXPECT_EQ(DeliverAll(StdIn), c.rest);
     EXPECT_EQ(PendingIoError, 0);
@@ -143,7 +143,7 @@ TEST_F(InputStreamTest, AFailedReadIsTheEndOnceAndTheNextCallReadsAgain) {
 }
 
 TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
-  fake.stdHandles[platform::kStdInputHandle] = platform::kInvalidHandleValue;
+  fake.std_handles[platform::kStdInputHandle] = platform::kInvalidHandleValue;
   fake.AddInput("9");
   EXPECT_EQ(NextAsText(StdIn), "|");
   EXPECT_EQ(PendingIoError, 104);  // replaces the system's code
@@ -151,7 +151,7 @@ TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
   SkipLine(StdIn);  // returns at once
   EXPECT_TRUE(SkipBlanks(StdIn));
 
-  fake.stdHandles[platform::kStdInputHandle] = 1;
+  fake.std_handles[platform::kStdInputHandle] = 1;
   PendingIoError = 0;
   EXPECT_EQ(DeliverAll(StdIn), "9|");
   EXPECT_EQ(PendingIoError, 0);
@@ -193,16 +193,16 @@ TEST_F(RealInputTest, APipeDeliversItsBytesThenTheEndWhenTheWriterHasGone) {
   ASSERT_EQ(write(fds[1], " 2\r\nrest\r\n", 10), 10);
   close(fds[1]);
   std::string line, rest;
-  bool blanksEnded;
+  bool blanks_ended;
   {
     RedirectedDescriptor input(0, fds[0]);
-    blanksEnded = SkipBlanks(StdIn);
+    blanks_ended = SkipBlanks(StdIn);
     line = NextAsText(StdIn);
     SkipLine(StdIn);
     rest = DeliverAll(StdIn);
   }
   close(fds[0]);
-  EXPECT_FALSE(blanksEnded);
+  EXPECT_FALSE(blanks_ended);
   EXPECT_EQ(line, "2");
   EXPECT_EQ(rest, "rest\r\n|");
   EXPECT_EQ(PendingIoError, 0);

@@ -16,17 +16,17 @@
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
 #include "platform/broken_pipe.h"
-#include "platform/recording_system_calls.h"
-#include "platform/redirected_descriptor.h"
 #include "platform/system_calls.h"
+#include "testing/recording_system_calls.h"
+#include "testing/redirected_descriptor.h"
 
 namespace sphere::console {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using platform::RecordingSystemCalls;
-using platform::RedirectedDescriptor;
+using test::RecordingSystemCalls;
+using test::RedirectedDescriptor;
 
 // Distinct bytes, so that a lost, doubled or reordered byte shows.
 std::string Pattern(size_t count, size_t start = 0) {
@@ -106,7 +106,7 @@ TEST_F(OutputStreamTest, AFileHoldsItsBytesUntilCloseStream) {
 }
 
 TEST_F(OutputStreamTest, ACharacterDeviceIsWrittenAtEveryStatementEnd) {
-  fake.fileType = platform::kFileTypeChar;
+  fake.file_type = platform::kFileTypeChar;
   Put(StdOut, "zadejte r:");
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({})));
   EndStatement(StdOut);
@@ -129,7 +129,7 @@ TEST_F(OutputStreamTest, FlushOutputWritesAFileOutAndIgnoresStreamsNotInOutput) 
 }
 
 TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucceeds) {
-  fake.fileType = platform::kFileTypeUnknown;
+  fake.file_type = platform::kFileTypeUnknown;
   Put(StdOut, "lost");
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-11)", "GetFileType(2)", "CloseHandle(2)"));
   EXPECT_EQ(PendingIoError, 105);
@@ -144,7 +144,7 @@ TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucce
   EXPECT_TRUE(fake.calls.empty());
 
   // The next use opens again.
-  fake.fileType = platform::kFileTypePipe;
+  fake.file_type = platform::kFileTypePipe;
   Put(StdOut, "kept");
   CloseStream(StdOut);
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({"WriteFile(2, 4)"})));
@@ -153,14 +153,14 @@ TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucce
 }
 
 TEST_F(OutputStreamTest, AFailedGetStdHandleGives105AndIsRetriedAtTheNextUse) {
-  fake.stdHandles[platform::kStdOutputHandle] = platform::kInvalidHandleValue;
-  fake.stdHandleError = 6;
+  fake.std_handles[platform::kStdOutputHandle] = platform::kInvalidHandleValue;
+  fake.std_handle_error = 6;
   Put(StdOut, "lost");
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-11)"));
   EXPECT_EQ(PendingIoError, 105);  // replaces the system's code
   EXPECT_EQ(StdOut.mode, TStreamMode::Closed);
 
-  fake.stdHandles[platform::kStdOutputHandle] = 2;
+  fake.std_handles[platform::kStdOutputHandle] = 2;
   PendingIoError = 0;
   fake.calls.clear();
   Put(StdOut, "kept");
@@ -171,31 +171,31 @@ TEST_F(OutputStreamTest, AFailedGetStdHandleGives105AndIsRetriedAtTheNextUse) {
 
 TEST_F(OutputStreamTest, AFailedWriteDiscardsHeldBytesAndDropsTheRestOfThatPut) {
   Put(StdOut, Pattern(100));
-  fake.writeError = 112;
+  fake.write_error = 112;
   Put(StdOut, Pattern(300, 100));  // 28 fill the buffer, its write fails, 272 are dropped
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({"WriteFile(2, 128)"})));
   EXPECT_EQ(PendingIoError, 112);
   EXPECT_EQ(StdOut.position, 0u);
 
   // Later writes start with an empty buffer; nothing of the failed bytes returns.
-  fake.writeError = 0;
+  fake.write_error = 0;
   Put(StdOut, "after");
   CloseStream(StdOut);
   EXPECT_EQ(fake.written, "after");
 }
 
 TEST_F(OutputStreamTest, AFailedWriteAtAStatementEndOrCloseStoresItsCode) {
-  fake.fileType = platform::kFileTypeChar;
-  fake.writeError = 232;
+  fake.file_type = platform::kFileTypeChar;
+  fake.write_error = 232;
   Put(StdOut, "x");
   EndStatement(StdOut);
   EXPECT_EQ(PendingIoError, 232);
   EXPECT_EQ(StdOut.position, 0u);
 
-  fake.fileType = platform::kFileTypeDisk;
+  fake.file_type = platform::kFileTypeDisk;
   InitStreams();
   PendingIoError = 0;
-  fake.writeError = 5;
+  fake.write_error = 5;
   Put(StdOut, "y");
   CloseStream(StdOut);
   EXPECT_EQ(PendingIoError, 5);
@@ -205,11 +205,11 @@ TEST_F(OutputStreamTest, DrainBufferReturnsTheCodeAndStoresNothing) {
   EXPECT_EQ(DrainBuffer(StdOut), 0u);  // nothing held: no call, not even an open
   EXPECT_TRUE(fake.calls.empty());
   Put(StdOut, "abc");
-  fake.writeError = 1117;
+  fake.write_error = 1117;
   EXPECT_EQ(DrainBuffer(StdOut), 1117u);
   EXPECT_EQ(PendingIoError, 0);
   EXPECT_EQ(StdOut.position, 0u);
-  fake.writeError = 0;
+  fake.write_error = 0;
   Put(StdOut, "de");
   EXPECT_EQ(DrainBuffer(StdOut), 0u);
   EXPECT_EQ(fake.written, "de");
@@ -217,7 +217,7 @@ TEST_F(OutputStreamTest, DrainBufferReturnsTheCodeAndStoresNothing) {
 
 struct SpacesCase {
   int32_t count;
-  int32_t pendingBefore;
+  int32_t pending_before;
   size_t written;  // spaces that reached the handle
   size_t held;     // spaces left in the buffer
 };
@@ -230,20 +230,20 @@ TEST_F(OutputStreamTest, PutSpacesPutsPiecesOfAtMost64AndStopsOnAPendingCode) {
       {64, 106, 0, 64}, {65, 106, 0, 64}, {150, 106, 0, 64},
   };
   for (const SpacesCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.count << " spaces, pending " << c.pendingBefore);
+    SCOPED_TRACE(::testing::Message() << c.count << " spaces, pending " << c.pending_before);
     SetUp();
     fake.written.clear();
-    PendingIoError = c.pendingBefore;
+    PendingIoError = c.pending_before;
     EXPECT_EQ(&PutSpaces(StdOut, c.count), &StdOut);
     EXPECT_EQ(fake.written, std::string(c.written, ' '));
     EXPECT_EQ(Held(StdOut), std::string(c.held, ' '));
-    EXPECT_EQ(PendingIoError, c.pendingBefore);
+    EXPECT_EQ(PendingIoError, c.pending_before);
   }
 }
 
 TEST_F(OutputStreamTest, PutSpacesStopsAfterThePieceWhoseWriteFailed) {
   Put(StdOut, Pattern(100));
-  fake.writeError = 112;
+  fake.write_error = 112;
   PutSpaces(StdOut, 150);  // the first piece fills the buffer and fails
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({"WriteFile(2, 128)"})));
   EXPECT_EQ(StdOut.position, 0u);
