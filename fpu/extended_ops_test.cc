@@ -131,19 +131,19 @@ TEST(ExtendedOpsTest, RoundingToDouble) {
   };
   const Case cases[] = {
       {kOne, 0x3FF0000000000000, 0},
-      {X(0x3FFF, 0x8000000000000400), 0x3FF0000000000000, kPE},           // tie to even, down
-      {X(0x3FFF, 0x8000000000000C00), 0x3FF0000000000002, kPE},           // tie to even, up
-      {X(0x43FE, 0xFFFFFFFFFFFFF800), 0x7FEFFFFFFFFFFFFF, 0},             // the largest double
-      {X(0x43FE, 0xFFFFFFFFFFFFFC00), 0x7FF0000000000000, kOE | kPE},       // rounds past it
-      {X(0xBC00, 0xFFFFFFFFFFFFFC00), 0x8010000000000000, kPE},            // rounds up to the smallest normal
-      {X(0x3BCD, 0x8000000000000000), 0x0000000000000001, 0},             // the smallest denormal, exact
-      {X(0x3BCC, 0x8000000000000000), 0x0000000000000000, kUE | kPE},       // half of it: a tie to zero
+      {X(0x3FFF, 0x8000000000000400), 0x3FF0000000000000, kPE},        // tie to even, down
+      {X(0x3FFF, 0x8000000000000C00), 0x3FF0000000000002, kPE},        // tie to even, up
+      {X(0x43FE, 0xFFFFFFFFFFFFF800), 0x7FEFFFFFFFFFFFFF, 0},          // the largest double
+      {X(0x43FE, 0xFFFFFFFFFFFFFC00), 0x7FF0000000000000, kOE | kPE},  // rounds past it
+      {X(0xBC00, 0xFFFFFFFFFFFFFC00), 0x8010000000000000, kPE},        // rounds up to the smallest normal
+      {X(0x3BCD, 0x8000000000000000), 0x0000000000000001, 0},          // the smallest denormal, exact
+      {X(0x3BCC, 0x8000000000000000), 0x0000000000000000, kUE | kPE},  // half of it: a tie to zero
       {X(0x3BCC, 0x8000000000000001), 0x0000000000000001, kUE | kPE},
-      {kDenormal, 0x0000000000000000, kUE | kPE},                           // no denormal flag on a store
+      {kDenormal, 0x0000000000000000, kUE | kPE},                      // no denormal flag on a store
       {kMinusZero, 0x8000000000000000, 0},
       {X(0xFFFF, 0x8000000000000000), 0xFFF0000000000000, 0},
       {kSignalingNaN, 0x7FF8000000000000, kIE},
-      {X(0xFFFF, 0xC000000000000800), 0xFFF8000000000001, 0},             // a NaN keeps its top fraction bits
+      {X(0xFFFF, 0xC000000000000800), 0xFFF8000000000001, 0},  // a NaN keeps its top fraction bits
       {kUnnormal, 0xFFF8000000000000, kIE},
   };
   for (const Case& c : cases) {
@@ -159,11 +159,11 @@ TEST(ExtendedOpsTest, RoundingToInteger) {
     uint8_t flags;
   };
   const Case cases[] = {
-      {X(0x3FFE, 0x8000000000000000), kZero, kPE},                       // 0.5 to even 0
-      {X(0x3FFF, 0xC000000000000000), X(0x4000, 0x8000000000000000), kPE},   // 1.5 to 2
-      {X(0x4000, 0xA000000000000000), X(0x4000, 0x8000000000000000), kPE},   // 2.5 to 2
-      {X(0xBFFD, 0x8000000000000000), kMinusZero, kPE},                      // -0.25 to -0
-      {X(0x403D, 0xFFFFFFFFFFFFFFFF), X(0x403E, 0x8000000000000000), kPE},   // 2^63 - 0.5 to 2^63
+      {X(0x3FFE, 0x8000000000000000), kZero, kPE},                          // 0.5 to even 0
+      {X(0x3FFF, 0xC000000000000000), X(0x4000, 0x8000000000000000), kPE},  // 1.5 to 2
+      {X(0x4000, 0xA000000000000000), X(0x4000, 0x8000000000000000), kPE},  // 2.5 to 2
+      {X(0xBFFD, 0x8000000000000000), kMinusZero, kPE},                     // -0.25 to -0
+      {X(0x403D, 0xFFFFFFFFFFFFFFFF), X(0x403E, 0x8000000000000000), kPE},  // 2^63 - 0.5 to 2^63
       {X(0x403E, 0xFFFFFFFFFFFFFFFF), X(0x403E, 0xFFFFFFFFFFFFFFFF), 0},    // already integral
       {kDenormal, kZero, kDE | kPE},
       {kInfinity, kInfinity, 0},
@@ -222,10 +222,10 @@ TEST(ExtendedOpsTest, ExactConversions) {
       {kOne, 1},
       {kZero, 0},
       // Outside the contract the result stays defined: the magnitude's integer part modulo 2^64.
-      {X(0x4000, 0xA000000000000000), 2},               // 2.5
-      {X(0xC001, 0xA000000000000000), 5},               // -5
-      {X(0x403F, 0x8000000000000001), 2},               // 2^64 + 2
-      {X(0x407E, 0x8000000000000000), 0},               // 2^127
+      {X(0x4000, 0xA000000000000000), 2},  // 2.5
+      {X(0xC001, 0xA000000000000000), 5},  // -5
+      {X(0x403F, 0x8000000000000001), 2},  // 2^64 + 2
+      {X(0x407E, 0x8000000000000000), 0},  // 2^127
       {kInfinity, 0},
       {kDenormal, 0},
   };

@@ -302,11 +302,11 @@ TEST(PosixCodePage, TheSystemCodePageIsUtf8) {
 TEST(PosixWideCharToMultiByte, AsksTheSizeThenFillsForEveryUtf8CodePage) {
   PosixSystemCalls calls;
   const std::u16string text = u"r\u00E9\u20AC";  // 1 + 2 + 3 bytes
-  for (uint32_t codePage : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
-    const int32_t size = calls.WideCharToMultiByte(codePage, text, nullptr, 0);
-    ASSERT_EQ(size, 6) << codePage;
+  for (uint32_t code_page : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
+    const int32_t size = calls.WideCharToMultiByte(code_page, text, nullptr, 0);
+    ASSERT_EQ(size, 6) << code_page;
     std::vector<uint8_t> out(static_cast<size_t>(size));
-    ASSERT_EQ(calls.WideCharToMultiByte(codePage, text, out.data(), size), 6);
+    ASSERT_EQ(calls.WideCharToMultiByte(code_page, text, out.data(), size), 6);
     EXPECT_EQ(std::string(out.begin(), out.end()), "r\xC3\xA9\xE2\x82\xAC");
   }
 }
@@ -316,7 +316,7 @@ TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
   PosixSystemCalls calls;
   const std::u16string text{u's', char16_t{0xDCE9}, u'x', char16_t{0xDCFF}, char16_t{0xDBFF}};
   const struct {
-    uint32_t codePage;
+    uint32_t code_page;
     std::string expected;
   } cases[] = {
       {kCodePageOem, "s\xE9x\xFF?"},
@@ -324,11 +324,11 @@ TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
       {kCodePageUtf8, "s?x??"},
   };
   for (const auto& c : cases) {
-    const int32_t size = calls.WideCharToMultiByte(c.codePage, text, nullptr, 0);
-    ASSERT_EQ(size, static_cast<int32_t>(c.expected.size())) << c.codePage;
+    const int32_t size = calls.WideCharToMultiByte(c.code_page, text, nullptr, 0);
+    ASSERT_EQ(size, static_cast<int32_t>(c.expected.size())) << c.code_page;
     std::vector<uint8_t> out(static_cast<size_t>(size));
-    ASSERT_EQ(calls.WideCharToMultiByte(c.codePage, text, out.data(), size), size) << c.codePage;
-    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.codePage;
+    ASSERT_EQ(calls.WideCharToMultiByte(c.code_page, text, out.data(), size), size) << c.code_page;
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.code_page;
   }
 }
 
