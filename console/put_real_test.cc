@@ -9,7 +9,7 @@
 #include "console/text_stream.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
-#include "platform/recording_system_calls.h"
+#include "testing/recording_system_calls.h"
 
 namespace sphere::console {
 namespace {
@@ -24,7 +24,7 @@ class PutRealTest : public testing::Test {
   }
   void TearDown() override { PendingIoError = 0; }
 
-  platform::RecordingSystemCalls system_;
+  test::RecordingSystemCalls system_;
 };
 
 TEST_F(PutRealTest, ItemsOfOneStatementFollowEachOtherOnTheSameStream) {
@@ -43,7 +43,7 @@ TEST_F(PutRealTest, AFieldWiderThan255IsPaddedInFull) {
 }
 
 TEST_F(PutRealTest, AFailedWriteIsPendingAndNothingIsRaised) {
-  system_.writeError = 112;
+  system_.write_error = 112;
   TTextStream& returned = PutReal(StdOut, fpu::FromDouble(2), 300, 2);
   EXPECT_EQ(&returned, &StdOut);
   EXPECT_EQ(PendingIoError, 112);

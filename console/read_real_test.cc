@@ -10,14 +10,16 @@
 #include "console/text_stream.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
-#include "platform/recording_system_calls.h"
+#include "testing/expect_fault.h"
+#include "testing/extended_values.h"
+#include "testing/recording_system_calls.h"
 
 namespace sphere::console {
 namespace {
 
 using fpu::MakeExtended;
 
-constexpr fpu::Extended kZero = MakeExtended(false, 0, 0);
+using test::kZero;
 
 // Standard input scripted with the given bytes, on a freshly started stream.
 class ReadRealTest : public testing::Test {
@@ -36,7 +38,7 @@ class ReadRealTest : public testing::Test {
     return rest;
   }
 
-  platform::RecordingSystemCalls system_;
+  test::RecordingSystemCalls system_;
 };
 
 struct ReadCase {
@@ -78,7 +80,7 @@ TEST_F(ReadRealTest, TakesOneTokenAndLeavesWhatEndedIt) {
   };
   for (const ReadCase& c : cases) {
     SetUp();
-    platform::RecordingSystemCalls system;
+    test::RecordingSystemCalls system;
     system.AddInput(c.input);
     const fpu::Extended value = ReadReal(StdIn);
     const std::string shown = testing::PrintToString(c.input);
@@ -108,14 +110,10 @@ TEST_F(ReadRealTest, AFailedReadIsTheEndOfInputWithTheReadsCode) {
 TEST_F(ReadRealTest, OverflowEscapesAfterTheTokenIsConsumed) {
   for (const char* input : {"1e4933\r\n", "1e5119\r\n", "-1e4933\r\n"}) {
     SetUp();
-    platform::RecordingSystemCalls system;
+    test::RecordingSystemCalls system;
     system.AddInput(input);
-    try {
-      ReadReal(StdIn);
-      ADD_FAILURE() << "no fault for " << input;
-    } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.flag, fpu::kOverflowFlag);
-    }
+    SCOPED_TRACE(input);
+    test::ExpectFault([] { ReadReal(StdIn); }, fpu::kOverflowFlag);
     EXPECT_EQ(PendingIoError, 0) << input;
     fpu::FloatingPointSetUp();
     EXPECT_EQ(Rest(), "\r\n") << input;

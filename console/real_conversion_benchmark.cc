@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "console/real_to_text.h"
 #include "console/text_to_real.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/ratio_reporter.h"
 
 namespace {
 
@@ -117,39 +116,12 @@ BENCHMARK(BM_RealToText_Exponent_26);
 void BM_snprintf_Exponent_26(benchmark::State& state) { SnprintfLoop(state, "%26.17Le"); }
 BENCHMARK(BM_snprintf_Exponent_26);
 
-// Remembers the CPU time of every benchmark, the median when it is repeated, so that
-// main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 }  // namespace sphere::console
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  sphere::console::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const struct {
-    const char* ours;
-    const char* theirs;
-  } pairs[] = {{"BM_TextToReal", "BM_strtold"},
-               {"BM_RealToText_Fixed_7_2", "BM_snprintf_Fixed_7_2"},
-               {"BM_RealToText_Exponent_26", "BM_snprintf_Exponent_26"}};
-  for (const auto& pair : pairs) {
-    const auto ours = reporter.times.find(pair.ours);
-    const auto theirs = reporter.times.find(pair.theirs);
-    if (ours == reporter.times.end() || theirs == reporter.times.end()) continue;
-    std::printf("%-26s is %5.2fx as fast as %s\n", pair.ours, theirs->second / ours->second, pair.theirs);
-  }
-  return 0;
+  return sphere::test::RunBenchmarksWithRatios(argc, argv,
+                                               {{"BM_TextToReal", "BM_strtold"},
+                                                {"BM_RealToText_Fixed_7_2", "BM_snprintf_Fixed_7_2"},
+                                                {"BM_RealToText_Exponent_26", "BM_snprintf_Exponent_26"}});
 }

@@ -13,6 +13,7 @@
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/expect_fault.h"
 
 namespace sphere::console {
 namespace {
@@ -202,12 +203,8 @@ TEST_F(RealToTextTest, UnnormalsTrapAsInvalidOperations) {
   };
   for (const fpu::Extended value : unnormals) {
     for (int32_t decimals : {-1, 2}) {
-      try {
-        RealToText(value, 7, decimals);
-        ADD_FAILURE() << "no fault for " << std::hex << value.sign_exponent << ' ' << value.significand;
-      } catch (const fpu::FloatingPointFault& fault) {
-        EXPECT_EQ(fault.flag, fpu::kInvalidFlag);
-      }
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(value) << ", decimals " << decimals);
+      test::ExpectFault([&] { RealToText(value, 7, decimals); }, fpu::kInvalidFlag);
       fpu::FloatingPointSetUp();
     }
   }

@@ -6,18 +6,21 @@
 
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/expect_fault.h"
+#include "testing/extended_values.h"
 
 namespace sphere::console {
 namespace {
 
 using fpu::MakeExtended;
 
-constexpr fpu::Extended kOne = MakeExtended(false, 0x3FFF, 0x8000000000000000);
-constexpr fpu::Extended kMinusOne = MakeExtended(true, 0x3FFF, 0x8000000000000000);
+using test::kInfinity;
+using test::kLargest;
+using test::kMinusOne;
+using test::kOne;
+using test::kZero;
+
 constexpr fpu::Extended kSeven = MakeExtended(false, 0x4001, 0xE000000000000000);
-constexpr fpu::Extended kZero = MakeExtended(false, 0, 0);
-constexpr fpu::Extended kInfinity = MakeExtended(false, 0x7FFF, 0x8000000000000000);
-constexpr fpu::Extended kLargest = MakeExtended(false, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
 
 class ScaleByPowerOfTenTest : public testing::Test {
  protected:
@@ -65,12 +68,8 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
 
 TEST_F(ScaleByPowerOfTenTest, AFiniteResultBeyondTheRangeTraps) {
   for (int32_t e : {4933, 5000, 5119}) {
-    try {
-      ScaleByPowerOfTen(kOne, e);
-      ADD_FAILURE() << "no fault for e = " << e;
-    } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.flag, fpu::kOverflowFlag) << "e = " << e;
-    }
+    SCOPED_TRACE(testing::Message() << "e = " << e);
+    test::ExpectFault([&] { ScaleByPowerOfTen(kOne, e); }, fpu::kOverflowFlag);
     fpu::FloatingPointSetUp();
   }
 }

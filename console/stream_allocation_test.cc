@@ -14,7 +14,7 @@
 #include "console/stream_input.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "platform/redirected_descriptor.h"
+#include "testing/redirected_descriptor.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 namespace sphere::console {
 namespace {
 
-using platform::RedirectedDescriptor;
+using test::RedirectedDescriptor;
 
 class StreamAllocationTest : public ::testing::Test {
  protected:
@@ -66,19 +66,19 @@ TEST_F(StreamAllocationTest, ReadingAMegabyteLineAllocatesNothing) {
   ASSERT_EQ(write(fileno(file), "\r\n 5", 4), 4);
   ASSERT_EQ(lseek(fileno(file), 0, SEEK_SET), 0);
   NextCharResult next{};
-  bool blanksEnded = true;
+  bool blanks_ended = true;
   int counted;
   {
     RedirectedDescriptor input(0, fileno(file));
     allocations = 0;
     SkipLine(StdIn);
-    blanksEnded = SkipBlanks(StdIn);
+    blanks_ended = SkipBlanks(StdIn);
     next = NextChar(StdIn);
     NextChar(StdIn);
     counted = allocations;
   }
   EXPECT_EQ(counted, 0);
-  EXPECT_FALSE(blanksEnded);
+  EXPECT_FALSE(blanks_ended);
   EXPECT_EQ(next.byte, '5');
   EXPECT_EQ(PendingIoError, 0);
 }

@@ -8,24 +8,24 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
-#include "platform/recording_system_calls.h"
-#include "platform/redirected_descriptor.h"
 #include "platform/system_calls.h"
 #include "platform/system_error.h"
+#include "testing/recording_system_calls.h"
+#include "testing/redirected_descriptor.h"
 
 namespace sphere::console {
 namespace {
 
 using ::testing::Each;
 using ::testing::ElementsAre;
-using platform::RecordingSystemCalls;
-using platform::RedirectedDescriptor;
+using test::RecordingSystemCalls;
 
 // Every byte NextChar delivers until the end, as text; "|" marks the end.
 std::string DeliverAll(TTextStream& stream) {
@@ -63,7 +63,7 @@ struct InputCase {
   const char* name;
   std::string input;
   Step step;
-  bool blanksEnded;  // SkipBlanks only: what it returns
+  bool blanks_ended;  // SkipBlanks only: what it returns
   std::string rest;  // what NextChar delivers afterwards
 };
 
@@ -89,7 +89,7 @@ TEST_F(InputStreamTest, SkipLineAndSkipBlanksStopWhereTheyShould) {
     if (c.step == Step::SkipLine) {
       SkipLine(StdIn);
     } else {
-      EXPECT_EQ(SkipBlanks(StdIn), c.blanksEnded);
+      EXPECT_EQ(SkipBlanks(StdIn), c.blanks_ended);
     }
     EXPECT_EQ(DeliverAll(StdIn), c.rest);
     EXPECT_EQ(PendingIoError, 0);
@@ -143,7 +143,7 @@ TEST_F(InputStreamTest, AFailedReadIsTheEndOnceAndTheNextCallReadsAgain) {
 }
 
 TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
-  fake.stdHandles[platform::kStdInputHandle] = platform::kInvalidHandleValue;
+  fake.std_handles[platform::kStdInputHandle] = platform::kInvalidHandleValue;
   fake.AddInput("9");
   EXPECT_EQ(NextAsText(StdIn), "|");
   EXPECT_EQ(PendingIoError, 104);  // replaces the system's code
@@ -151,7 +151,7 @@ TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
   SkipLine(StdIn);  // returns at once
   EXPECT_TRUE(SkipBlanks(StdIn));
 
-  fake.stdHandles[platform::kStdInputHandle] = 1;
+  fake.std_handles[platform::kStdInputHandle] = 1;
   PendingIoError = 0;
   EXPECT_EQ(DeliverAll(StdIn), "9|");
   EXPECT_EQ(PendingIoError, 0);
@@ -179,7 +179,28 @@ TEST_F(InputStreamTest, AMegabyteLineStreamsThrough128ByteReads) {
 }
 
 // Real descriptors, no fake: StdIn over whatever descriptor 0 is made to be.
-class RealInputTest : public ::testing::Test {
+enum class Source {
+  kPipe,             // a pipe holding the bytes, its writer gone
+  kLatePipe,         // a non-blocking pipe whose writer sends the bytes late, then goes
+  kRegularFile,      // a file holding the bytes
+  kNullDevice,       // /dev/null
+  kClosed,           // descriptor 0 not open
+  kDirectory,        // a directory opened read-only
+};
+
+struct RealInputCase {
+  const char* name;
+  Source source;
+  std::string bytes;
+  std::string delivered;  // everything NextChar delivers; "|" for the end
+  int32_t code;           // PendingIoError then
+  int32_t code_again;     // PendingIoError after one more NextChar, which delivers the end
+};
+
+// Names the case in test output.
+void PrintTo(const RealInputCase& c, std::ostream* out) { *out << c.name; }
+
+class RealInputTest : public ::testing::TestWithParam<RealInputCase> {
  protected:
   void SetUp() override {
     InitStreams();
@@ -187,100 +208,84 @@ class RealInputTest : public ::testing::Test {
   }
 };
 
-TEST_F(RealInputTest, APipeDeliversItsBytesThenTheEndWhenTheWriterHasGone) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], " 2\r\nrest\r\n", 10), 10);
-  close(fds[1]);
-  std::string line, rest;
-  bool blanksEnded;
-  {
-    RedirectedDescriptor input(0, fds[0]);
-    blanksEnded = SkipBlanks(StdIn);
-    line = NextAsText(StdIn);
-    SkipLine(StdIn);
-    rest = DeliverAll(StdIn);
+TEST_P(RealInputTest, DeliversWhatTheDescriptorHolds) {
+  const RealInputCase& c = GetParam();
+  int input = -1;  // what descriptor 0 becomes; -1 leaves it closed
+  int writer = -1;
+  std::thread late;
+  switch (c.source) {
+    case Source::kPipe:
+    case Source::kLatePipe: {
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      input = fds[0];
+      writer = fds[1];
+      if (c.source == Source::kPipe) {
+        ASSERT_EQ(write(writer, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        close(writer);
+      } else {
+        ASSERT_EQ(fcntl(input, F_SETFL, O_NONBLOCK), 0);
+        late = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          EXPECT_EQ(write(writer, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+          close(writer);
+        });
+      }
+      break;
+    }
+    case Source::kRegularFile: {
+      FILE* file = std::tmpfile();
+      ASSERT_NE(file, nullptr);
+      input = dup(fileno(file));
+      std::fclose(file);
+      ASSERT_EQ(write(input, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+      ASSERT_EQ(lseek(input, 0, SEEK_SET), 0);
+      break;
+    }
+    case Source::kNullDevice:
+      input = open("/dev/null", O_RDONLY);
+      ASSERT_GE(input, 0);
+      break;
+    case Source::kClosed:
+      break;
+    case Source::kDirectory:
+      input = open(".", O_RDONLY | O_DIRECTORY);
+      ASSERT_GE(input, 0);
+      break;
   }
-  close(fds[0]);
-  EXPECT_FALSE(blanksEnded);
-  EXPECT_EQ(line, "2");
-  EXPECT_EQ(rest, "rest\r\n|");
-  EXPECT_EQ(PendingIoError, 0);
-}
-
-TEST_F(RealInputTest, ARegularFileAndTheNullDevice) {
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(write(fileno(file), "1\n2\x1A" "3", 5), 5);
-  ASSERT_EQ(lseek(fileno(file), 0, SEEK_SET), 0);
-  const int null = open("/dev/null", O_RDONLY);
-  ASSERT_GE(null, 0);
-  std::string fromFile, fromNull;
+  std::string delivered, again;
+  int32_t code, code_again;
   {
-    RedirectedDescriptor input(0, fileno(file));
-    fromFile = DeliverAll(StdIn);
-  }
-  InitStreams();
-  {
-    RedirectedDescriptor input(0, null);
-    fromNull = DeliverAll(StdIn);
-  }
-  close(null);
-  std::fclose(file);
-  EXPECT_EQ(fromFile, "1\n2|");
-  EXPECT_EQ(fromNull, "|");
-  EXPECT_EQ(PendingIoError, 0);
-}
-
-TEST_F(RealInputTest, AClosedDescriptorGivesTheInvalidHandleCodeAtEveryRead) {
-  std::string first, second;
-  int32_t firstCode, secondCode;
-  {
-    RedirectedDescriptor input(0, -1);
-    first = NextAsText(StdIn);
-    firstCode = PendingIoError;
+    test::RedirectedDescriptor redirected(0, input);
+    delivered = DeliverAll(StdIn);
+    code = PendingIoError;
     PendingIoError = 0;
-    second = NextAsText(StdIn);
-    secondCode = PendingIoError;
+    again = NextAsText(StdIn);
+    code_again = PendingIoError;
   }
-  EXPECT_EQ(first, "|");
-  EXPECT_EQ(firstCode, 6);
-  EXPECT_EQ(second, "|");
-  EXPECT_EQ(secondCode, 6) << "a failed read is not a final end";
+  if (late.joinable()) late.join();
+  if (input >= 0) close(input);
+  EXPECT_EQ(delivered, c.delivered);
+  EXPECT_EQ(code, c.code);
+  EXPECT_EQ(again, "|");
+  EXPECT_EQ(code_again, c.code_again) << "a failed read is not a final end; an end is";
 }
 
-TEST_F(RealInputTest, ADirectoryGivesInvalidFunction) {
-  const int directory = open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(directory, 0);
-  std::string got;
-  {
-    RedirectedDescriptor input(0, directory);
-    got = NextAsText(StdIn);
-  }
-  close(directory);
-  EXPECT_EQ(got, "|");
-  EXPECT_EQ(PendingIoError, 1);
-}
-
-TEST_F(RealInputTest, ANonBlockingPipeWaitsForALateWriter) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(write(fds[1], "7\n", 2), 2);
-    close(fds[1]);
-  });
-  std::string got;
-  {
-    RedirectedDescriptor input(0, fds[0]);
-    got = DeliverAll(StdIn);
-  }
-  late.join();
-  close(fds[0]);
-  EXPECT_EQ(got, "7\n|");
-  EXPECT_EQ(PendingIoError, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, RealInputTest,
+    ::testing::Values(
+        // A pipe delivers its bytes, then the end once the writer has gone.
+        RealInputCase{"APipe", Source::kPipe, " 2\r\nrest\r\n", " 2\r\nrest\r\n|", 0, 0},
+        // A non-blocking pipe waits for a late writer.
+        RealInputCase{"ANonBlockingPipe", Source::kLatePipe, "7\n", "7\n|", 0, 0},
+        // A regular file, to its byte 26.
+        RealInputCase{"ARegularFile", Source::kRegularFile, "1\n2\x1A" "3", "1\n2|", 0, 0},
+        RealInputCase{"TheNullDevice", Source::kNullDevice, "", "|", 0, 0},
+        // A closed descriptor gives the invalid-handle code at every read.
+        RealInputCase{"AClosedDescriptor", Source::kClosed, "", "|", 6, 6},
+        // A directory gives invalid function.
+        RealInputCase{"ADirectory", Source::kDirectory, "", "|", 1, 1}),
+    [](const ::testing::TestParamInfo<RealInputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sphere::console

@@ -3,30 +3,29 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
 #include "platform/broken_pipe.h"
-#include "platform/recording_system_calls.h"
-#include "platform/redirected_descriptor.h"
 #include "platform/system_calls.h"
+#include "testing/child_process.h"
+#include "testing/recording_system_calls.h"
 
 namespace sphere::console {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using platform::RecordingSystemCalls;
-using platform::RedirectedDescriptor;
+using test::RecordingSystemCalls;
 
 // Distinct bytes, so that a lost, doubled or reordered byte shows.
 std::string Pattern(size_t count, size_t start = 0) {
@@ -106,7 +105,7 @@ TEST_F(OutputStreamTest, AFileHoldsItsBytesUntilCloseStream) {
 }
 
 TEST_F(OutputStreamTest, ACharacterDeviceIsWrittenAtEveryStatementEnd) {
-  fake.fileType = platform::kFileTypeChar;
+  fake.file_type = platform::kFileTypeChar;
   Put(StdOut, "zadejte r:");
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({})));
   EndStatement(StdOut);
@@ -129,7 +128,7 @@ TEST_F(OutputStreamTest, FlushOutputWritesAFileOutAndIgnoresStreamsNotInOutput) 
 }
 
 TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucceeds) {
-  fake.fileType = platform::kFileTypeUnknown;
+  fake.file_type = platform::kFileTypeUnknown;
   Put(StdOut, "lost");
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-11)", "GetFileType(2)", "CloseHandle(2)"));
   EXPECT_EQ(PendingIoError, 105);
@@ -144,7 +143,7 @@ TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucce
   EXPECT_TRUE(fake.calls.empty());
 
   // The next use opens again.
-  fake.fileType = platform::kFileTypePipe;
+  fake.file_type = platform::kFileTypePipe;
   Put(StdOut, "kept");
   CloseStream(StdOut);
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({"WriteFile(2, 4)"})));
@@ -153,14 +152,14 @@ TEST_F(OutputStreamTest, AHandleOfUnknownTypeIsClosedAndGives105UntilAnOpenSucce
 }
 
 TEST_F(OutputStreamTest, AFailedGetStdHandleGives105AndIsRetriedAtTheNextUse) {
-  fake.stdHandles[platform::kStdOutputHandle] = platform::kInvalidHandleValue;
-  fake.stdHandleError = 6;
+  fake.std_handles[platform::kStdOutputHandle] = platform::kInvalidHandleValue;
+  fake.std_handle_error = 6;
   Put(StdOut, "lost");
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-11)"));
   EXPECT_EQ(PendingIoError, 105);  // replaces the system's code
   EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
 
-  fake.stdHandles[platform::kStdOutputHandle] = 2;
+  fake.std_handles[platform::kStdOutputHandle] = 2;
   PendingIoError = 0;
   fake.calls.clear();
   Put(StdOut, "kept");
@@ -171,31 +170,31 @@ TEST_F(OutputStreamTest, AFailedGetStdHandleGives105AndIsRetriedAtTheNextUse) {
 
 TEST_F(OutputStreamTest, AFailedWriteDiscardsHeldBytesAndDropsTheRestOfThatPut) {
   Put(StdOut, Pattern(100));
-  fake.writeError = 112;
+  fake.write_error = 112;
   Put(StdOut, Pattern(300, 100));  // 28 fill the buffer, its write fails, 272 are dropped
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({"WriteFile(2, 128)"})));
   EXPECT_EQ(PendingIoError, 112);
   EXPECT_EQ(StdOut.position, 0u);
 
   // Later writes start with an empty buffer; nothing of the failed bytes returns.
-  fake.writeError = 0;
+  fake.write_error = 0;
   Put(StdOut, "after");
   CloseStream(StdOut);
   EXPECT_EQ(fake.written, "after");
 }
 
 TEST_F(OutputStreamTest, AFailedWriteAtAStatementEndOrCloseStoresItsCode) {
-  fake.fileType = platform::kFileTypeChar;
-  fake.writeError = 232;
+  fake.file_type = platform::kFileTypeChar;
+  fake.write_error = 232;
   Put(StdOut, "x");
   EndStatement(StdOut);
   EXPECT_EQ(PendingIoError, 232);
   EXPECT_EQ(StdOut.position, 0u);
 
-  fake.fileType = platform::kFileTypeDisk;
+  fake.file_type = platform::kFileTypeDisk;
   InitStreams();
   PendingIoError = 0;
-  fake.writeError = 5;
+  fake.write_error = 5;
   Put(StdOut, "y");
   CloseStream(StdOut);
   EXPECT_EQ(PendingIoError, 5);
@@ -205,11 +204,11 @@ TEST_F(OutputStreamTest, DrainBufferReturnsTheCodeAndStoresNothing) {
   EXPECT_EQ(DrainBuffer(StdOut), 0u);  // nothing held: no call, not even an open
   EXPECT_TRUE(fake.calls.empty());
   Put(StdOut, "abc");
-  fake.writeError = 1117;
+  fake.write_error = 1117;
   EXPECT_EQ(DrainBuffer(StdOut), 1117u);
   EXPECT_EQ(PendingIoError, 0);
   EXPECT_EQ(StdOut.position, 0u);
-  fake.writeError = 0;
+  fake.write_error = 0;
   Put(StdOut, "de");
   EXPECT_EQ(DrainBuffer(StdOut), 0u);
   EXPECT_EQ(fake.written, "de");
@@ -217,7 +216,7 @@ TEST_F(OutputStreamTest, DrainBufferReturnsTheCodeAndStoresNothing) {
 
 struct SpacesCase {
   int32_t count;
-  int32_t pendingBefore;
+  int32_t pending_before;
   size_t written;  // spaces that reached the handle
   size_t held;     // spaces left in the buffer
 };
@@ -230,20 +229,20 @@ TEST_F(OutputStreamTest, PutSpacesPutsPiecesOfAtMost64AndStopsOnAPendingCode) {
       {64, 106, 0, 64}, {65, 106, 0, 64}, {150, 106, 0, 64},
   };
   for (const SpacesCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.count << " spaces, pending " << c.pendingBefore);
+    SCOPED_TRACE(::testing::Message() << c.count << " spaces, pending " << c.pending_before);
     SetUp();
     fake.written.clear();
-    PendingIoError = c.pendingBefore;
+    PendingIoError = c.pending_before;
     EXPECT_EQ(&PutSpaces(StdOut, c.count), &StdOut);
     EXPECT_EQ(fake.written, std::string(c.written, ' '));
     EXPECT_EQ(Held(StdOut), std::string(c.held, ' '));
-    EXPECT_EQ(PendingIoError, c.pendingBefore);
+    EXPECT_EQ(PendingIoError, c.pending_before);
   }
 }
 
 TEST_F(OutputStreamTest, PutSpacesStopsAfterThePieceWhoseWriteFailed) {
   Put(StdOut, Pattern(100));
-  fake.writeError = 112;
+  fake.write_error = 112;
   PutSpaces(StdOut, 150);  // the first piece fills the buffer and fails
   EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({"WriteFile(2, 128)"})));
   EXPECT_EQ(StdOut.position, 0u);
@@ -298,141 +297,152 @@ TEST_F(OutputStreamTest, AnEmptyTextStillOpensTheStream) {
   EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 0, 0)", "GetStdHandle(-11)", "GetFileType(2)"));
 }
 
-// Real descriptors, no fake: StdOut over whatever descriptor 1 is made to be.
-class RealOutputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitStreams();
-    PendingIoError = 0;
-  }
+// Real descriptors, no fake: StdOut over whatever descriptor 1 is made to be. Each case
+// runs in a child process, with SIGPIPE ignored for the whole process as at start-up.
+enum class Target {
+  kPipe,          // a pipe read by the test
+  kRegularFile,   // a file read by the test
+  kNullDevice,    // /dev/null
+  kFullDevice,    // /dev/full: every write fails with ENOSPC
+  kClosed,        // descriptor 1 not open
+  kPipeNoReader,  // a pipe whose read end is closed
+  kTerminal,      // a pseudo-terminal read at its master
 };
 
-std::string ReadAvailable(int fd) {
+struct RealOutputCase {
+  const char* name;
+  Target target;
+  std::string bytes;  // put, then the statement ends, then the stream is closed
+  // What reached the other end after the put, after the statement end and after the close.
+  std::string at_put, at_end, at_close;
+  int32_t code_at_end;  // PendingIoError after the statement end
+  uint32_t held_at_end;  // StdOut.position after the statement end
+  bool open_at_end;      // StdOut in Output mode after the statement end (else Closed)
+  bool char_device;      // StdOut.charDevice, when open
+  int32_t code_at_close;  // PendingIoError after the close
+};
+
+// Names the case in test output.
+void PrintTo(const RealOutputCase& c, std::ostream* out) { *out << c.name; }
+
+// The bytes fd has ready, waiting up to wait_ms for the first of them.
+std::string ReadAvailable(int fd, int wait_ms = 0) {
   std::string bytes;
   char chunk[512];
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return bytes;
+    if (poll(&ready, 1, bytes.empty() ? wait_ms : 0) <= 0 || (ready.revents & POLLIN) == 0) return bytes;
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got <= 0) return bytes;
     bytes.append(chunk, static_cast<size_t>(got));
   }
 }
 
-TEST_F(RealOutputTest, APipeGetsFullBuffersAtOnceAndTheRestAtCloseStream) {
+// The observations in one line, as the child reports them and the case expects them.
+std::string Observed(const std::string& at_put, const std::string& at_end, const std::string& at_close,
+                     int32_t code_at_end, uint32_t held_at_end, bool open_at_end, bool char_device,
+                     int32_t code_at_close) {
+  return "put [" + at_put + "] end [" + at_end + "] close [" + at_close + "]; at the end code " +
+         std::to_string(code_at_end) + ", held " + std::to_string(held_at_end) +
+         (open_at_end ? std::string(", open, ") + (char_device ? "character device" : "file or pipe") : ", closed") +
+         "; at the close code " + std::to_string(code_at_close);
+}
+
+// Sets up the target in the child: the descriptor for 1 (-1: closed) and the one the bytes
+// are read back from (-1: none).
+bool OpenTarget(Target target, int& output, int& reader) {
+  output = reader = -1;
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string bytes = Pattern(130);
-  std::string atOnce, afterClose;
-  {
-    RedirectedDescriptor output(1, fds[1]);
-    Put(StdOut, bytes);
+  switch (target) {
+    case Target::kPipe:
+    case Target::kPipeNoReader:
+      if (pipe(fds) != 0) return false;
+      output = fds[1];
+      reader = fds[0];
+      if (target == Target::kPipeNoReader) {
+        close(reader);
+        reader = -1;
+      }
+      return true;
+    case Target::kRegularFile: {
+      char path[] = "/tmp/sphere-output-XXXXXX";
+      output = mkstemp(path);
+      reader = output >= 0 ? open(path, O_RDONLY) : -1;
+      unlink(path);
+      return reader >= 0;
+    }
+    case Target::kNullDevice:
+      output = open("/dev/null", O_WRONLY);
+      return output >= 0;
+    case Target::kFullDevice:
+      output = open("/dev/full", O_WRONLY);
+      return output >= 0;
+    case Target::kClosed:
+      return true;
+    case Target::kTerminal:
+      return openpty(&reader, &output, nullptr, nullptr, nullptr) == 0;
+  }
+  return false;
+}
+
+class RealOutputTest : public ::testing::TestWithParam<RealOutputCase> {};
+
+TEST_P(RealOutputTest, WhatReachesTheDescriptorAndWhatIsPending) {
+  const RealOutputCase& c = GetParam();
+  const test::ChildResult run = test::RunInChild([&] {
+    platform::IgnoreBrokenPipeSignal();
+    int output, reader;
+    if (!OpenTarget(c.target, output, reader)) return 2;
+    if (output < 0) {
+      close(1);
+    } else if (dup2(output, 1) < 0) {
+      return 3;
+    }
+    InitStreams();
+    PendingIoError = 0;
+    Put(StdOut, c.bytes);
+    const std::string at_put = reader < 0 ? "" : ReadAvailable(reader);
     EndStatement(StdOut);
-    atOnce = ReadAvailable(fds[0]);
+    // A terminal passes the bytes on a little later.
+    const std::string at_end = reader < 0 ? "" : ReadAvailable(reader, c.target == Target::kTerminal ? 2000 : 0);
+    const int32_t code_at_end = PendingIoError;
+    const uint32_t held_at_end = StdOut.position;
+    const bool open_at_end = StdOut.mode == TStreamMode::kOutput;
+    const bool char_device = StdOut.charDevice;
     CloseStream(StdOut);
-    afterClose = ReadAvailable(fds[0]);
-  }
-  close(fds[0]);
-  close(fds[1]);
-  EXPECT_FALSE(StdOut.charDevice);
-  EXPECT_EQ(atOnce, bytes.substr(0, 128));
-  EXPECT_EQ(afterClose, bytes.substr(128));
-  EXPECT_EQ(PendingIoError, 0);
+    const std::string at_close = reader < 0 ? "" : ReadAvailable(reader);
+    const std::string observed = Observed(at_put, at_end, at_close, code_at_end, held_at_end, open_at_end,
+                                          char_device, PendingIoError);
+    return write(2, observed.data(), observed.size()) == static_cast<ssize_t>(observed.size()) ? 0 : 4;
+  });
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, Observed(c.at_put, c.at_end, c.at_close, c.code_at_end, c.held_at_end, c.open_at_end,
+                              c.char_device, c.code_at_close));
 }
 
-TEST_F(RealOutputTest, ARegularFileGetsNothingBeforeCloseStream) {
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  struct stat before {}, after {};
-  {
-    RedirectedDescriptor output(1, fileno(file));
-    PutText(StdOut, u"zadejte r:");
-    EndStatement(StdOut);
-    fstat(fileno(file), &before);
-    CloseStream(StdOut);
-    fstat(fileno(file), &after);
-  }
-  EXPECT_EQ(before.st_size, 0);
-  EXPECT_EQ(after.st_size, 10);
-  char contents[16] = {};
-  EXPECT_EQ(pread(fileno(file), contents, sizeof contents, 0), 10);
-  EXPECT_STREQ(contents, "zadejte r:");
-  std::fclose(file);
-  EXPECT_EQ(PendingIoError, 0);
-}
-
-TEST_F(RealOutputTest, TheNullDeviceIsACharacterDeviceThatTakesEverything) {
-  const int null = open("/dev/null", O_WRONLY);
-  ASSERT_GE(null, 0);
-  {
-    RedirectedDescriptor output(1, null);
-    PutSpaces(StdOut, 500);
-    PutLineEnd(StdOut);
-  }
-  close(null);
-  EXPECT_TRUE(StdOut.charDevice);
-  EXPECT_EQ(StdOut.position, 0u);
-  EXPECT_EQ(PendingIoError, 0);
-}
-
-TEST_F(RealOutputTest, AFullDeviceGivesDiskFullAndDiscardsTheBytes) {
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  {
-    RedirectedDescriptor output(1, full);
-    PutText(StdOut, u"zadejte r:");
-    EndStatement(StdOut);
-  }
-  close(full);
-  EXPECT_EQ(PendingIoError, 112);
-  EXPECT_EQ(StdOut.position, 0u);
-}
-
-TEST_F(RealOutputTest, AClosedDescriptorGives105AndWritesNothing) {
-  {
-    RedirectedDescriptor output(1, -1);
-    PutText(StdOut, u"zadejte r:");
-    EndStatement(StdOut);
-  }
-  EXPECT_EQ(PendingIoError, 105);
-  EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
-}
-
-// In a child process: SIGPIPE is ignored for the whole process, as at start-up.
-TEST_F(RealOutputTest, APipeWhoseReaderHasGoneGives232AndTheProcessLives) {
-  EXPECT_EXIT(
-      {
-        platform::IgnoreBrokenPipeSignal();
-        int fds[2];
-        if (pipe(fds) != 0 || dup2(fds[1], 1) < 0) _exit(1);
-        close(fds[0]);
-        PutText(StdOut, u"zadejte r:");
-        FlushOutput(StdOut);
-        _exit(PendingIoError);
-      },
-      ::testing::ExitedWithCode(232), "");
-}
-
-TEST_F(RealOutputTest, OnATerminalThePromptIsReadableBeforeAnyInputIsGiven) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  std::string beforeEnd, afterEnd;
-  {
-    RedirectedDescriptor output(1, slave);
-    PutText(StdOut, u"zadejte r:");
-    beforeEnd = ReadAvailable(master);
-    EndStatement(StdOut);
-    pollfd ready{master, POLLIN, 0};
-    poll(&ready, 1, 2000);
-    afterEnd = ReadAvailable(master);
-  }
-  close(slave);
-  close(master);
-  EXPECT_TRUE(StdOut.charDevice);
-  EXPECT_EQ(beforeEnd, "");
-  EXPECT_EQ(afterEnd, "zadejte r:");
-  EXPECT_EQ(PendingIoError, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, RealOutputTest,
+    ::testing::Values(
+        // A pipe gets full buffers at once and the rest at the close.
+        RealOutputCase{"APipe", Target::kPipe, Pattern(130), Pattern(128), "", Pattern(2, 128), 0, 2, true, false,
+                       0},
+        // A regular file gets nothing before the close.
+        RealOutputCase{"ARegularFile", Target::kRegularFile, "zadejte r:", "", "", "zadejte r:", 0, 10, true, false,
+                       0},
+        // The null device is a character device that takes everything.
+        RealOutputCase{"TheNullDevice", Target::kNullDevice, std::string(500, ' '), "", "", "", 0, 0, true, true,
+                       0},
+        // A full device gives disk full and the bytes are discarded.
+        RealOutputCase{"AFullDevice", Target::kFullDevice, "zadejte r:", "", "", "", 112, 0, true, true, 112},
+        // A closed descriptor gives 105 and nothing is written.
+        RealOutputCase{"AClosedDescriptor", Target::kClosed, "zadejte r:", "", "", "", 105, 0, false, false, 105},
+        // A pipe whose reader has gone gives 232 at the close, and the process lives.
+        RealOutputCase{"APipeWithoutReader", Target::kPipeNoReader, "zadejte r:", "", "", "", 0, 10, true, false,
+                       232},
+        // On a terminal the prompt is readable before any input is given: at the statement end.
+        RealOutputCase{"ATerminal", Target::kTerminal, "zadejte r:", "", "zadejte r:", "", 0, 0, true, true, 0}),
+    [](const ::testing::TestParamInfo<RealOutputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sphere::console

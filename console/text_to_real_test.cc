@@ -7,16 +7,18 @@
 
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/expect_fault.h"
+#include "testing/extended_values.h"
 
 namespace sphere::console {
 namespace {
 
 using fpu::MakeExtended;
 
-constexpr fpu::Extended kZero = MakeExtended(false, 0, 0);
-constexpr fpu::Extended kNegativeZero = MakeExtended(true, 0, 0);
-constexpr fpu::Extended kInfinity = MakeExtended(false, 0x7FFF, 0x8000000000000000);
-constexpr fpu::Extended kNegativeInfinity = MakeExtended(true, 0x7FFF, 0x8000000000000000);
+using test::kInfinity;
+using test::kMinusInfinity;
+using test::kMinusZero;
+using test::kZero;
 
 class TextToRealTest : public testing::Test {
  protected:
@@ -37,7 +39,7 @@ TEST_F(TextToRealTest, AcceptedTokensGiveTheirValueToTheBit) {
       {"2", MakeExtended(false, 0x4000, 0x8000000000000000)},
       {"+2", MakeExtended(false, 0x4000, 0x8000000000000000)},
       {"2.5", MakeExtended(false, 0x4000, 0xA000000000000000)},
-      {"-0", kNegativeZero},
+      {"-0", kMinusZero},
       {"0.1", MakeExtended(false, 0x3FFB, 0xCCCCCCCCCCCCCCCD)},
       {"1.5e3", MakeExtended(false, 0x4009, 0xBB80000000000000)},
       {"5.", MakeExtended(false, 0x4001, 0xA000000000000000)},
@@ -48,7 +50,7 @@ TEST_F(TextToRealTest, AcceptedTokensGiveTheirValueToTheBit) {
       {".", kZero},
       {".e3", kZero},
       {"e5", kZero},
-      {"-.", kNegativeZero},
+      {"-.", kMinusZero},
       // Rounded powers compound: 10 × rounded 10^32, and 10^16 × rounded 10^384.
       {"1e33", MakeExtended(false, 0x406C, 0xC5371912364CE306)},
       {"1e400", MakeExtended(false, 0x452F, 0xDA763FC8CB9FF9E5)},
@@ -64,12 +66,12 @@ TEST_F(TextToRealTest, AcceptedTokensGiveTheirValueToTheBit) {
       {"0e5119", kZero},
       {"1e5120", kInfinity},
       {"0e5120", kInfinity},
-      {"-1e5120", kNegativeInfinity},
+      {"-1e5120", kMinusInfinity},
       {"1e" + std::string(62, '9'), kInfinity},
       {"1e-4950", MakeExtended(false, 0x0000, 0x0000000000000003)},
       {"1e-4951", kZero},
       {"1e-5000", kZero},
-      {"-1e-6000", kNegativeZero},
+      {"-1e-6000", kMinusZero},
       // An exponent past the 64-bit range saturates instead of wrapping around.
       {"1e99999999999999999999", kInfinity},
       {"1e-99999999999999999999", kZero},
@@ -137,12 +139,8 @@ TEST_F(TextToRealTest, RejectedTokensGiveTheFirstBadPosition) {
 TEST_F(TextToRealTest, AFiniteExponentBeyondTheRangeTraps) {
   // The last one is within the clamp only because the fraction digits count against it.
   for (const std::string text : {"1e4933", "1e5000", "1e5119", "-1e4933", "0.000000000000000000001e5140"}) {
-    try {
-      Parse(text);
-      ADD_FAILURE() << "no fault for " << text;
-    } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.flag, fpu::kOverflowFlag) << text;
-    }
+    SCOPED_TRACE(text);
+    test::ExpectFault([&] { Parse(text); }, fpu::kOverflowFlag);
     fpu::FloatingPointSetUp();
   }
 }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "fpu/float_status.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/expect_fault.h"
 
 namespace sphere::dialogue {
 namespace {
@@ -97,12 +99,10 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
   for (const Threshold& c : cases) {
     SCOPED_TRACE(testing::Message() << "r = " << c.r);
     fpu::FloatingPointSetUp();
-    try {
-      const double delivered = c.formula(c.r);
-      ADD_FAILURE() << "no fault; delivered " << delivered;
-    } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.flag, fpu::kOverflowFlag);
-      EXPECT_NE(fault.address, nullptr);
+    const std::optional<fpu::FloatingPointFault> fault =
+        test::ExpectFault([&] { (void)c.formula(c.r); }, fpu::kOverflowFlag);
+    if (fault) {
+      EXPECT_NE(fault->address, nullptr);
     }
     EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0);
   }

@@ -8,8 +8,8 @@
 
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/child_run.h"
 #include "errors/run_error.h"
+#include "testing/child_process.h"
 
 namespace sphere::errors {
 namespace {
@@ -28,7 +28,7 @@ void StepEndingAgain() {
 }
 
 TEST(EndRunDeathTest, RunsTheStepsInReverseOrderAndExitsWithTheCode) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         AddShutDownStep(StepA);
         AddShutDownStep(StepB);
@@ -43,7 +43,7 @@ TEST(EndRunDeathTest, RunsTheStepsInReverseOrderAndExitsWithTheCode) {
 // An EndRun from inside a step carries on with the steps not yet run, each once; the
 // last exit code is the process's.
 TEST(EndRunDeathTest, AnEndFromInsideAStepRunsTheRestOnceAndItsCodeWins) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         AddShutDownStep(StepA);
         AddShutDownStep(StepB);
@@ -57,7 +57,7 @@ TEST(EndRunDeathTest, AnEndFromInsideAStepRunsTheRestOnceAndItsCodeWins) {
 
 // A due run-time error writes its line, after what StdOut held and before the shut-down.
 TEST(EndRunDeathTest, ADueRunTimeErrorWritesItsLineBeforeTheShutDown) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         console::InitStreams();
         console::PutText(console::StdOut, u"held");
@@ -70,7 +70,7 @@ TEST(EndRunDeathTest, ADueRunTimeErrorWritesItsLineBeforeTheShutDown) {
 }
 
 TEST(EndRunDeathTest, NoDueRunTimeErrorWritesNoLine) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         console::InitStreams();
         console::PutText(console::StdOut, u"held");

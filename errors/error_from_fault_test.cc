@@ -3,13 +3,11 @@
 #include "errors/error_from_fault.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <csignal>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -19,6 +17,8 @@
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
 #include "platform/utf8.h"
+#include "testing/child_process.h"
+#include "testing/renamed_copy.h"
 
 namespace sphere::errors {
 namespace {
@@ -92,19 +92,6 @@ const void* CodeOf(F* function) {
   return reinterpret_cast<const void*>(function);
 }
 
-TEST(ErrorFromFaultDeathTest, ReadingAddressZeroIsAnAccessViolation) {
-  const std::string expected =
-      "^EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
-      "'sphere_errors_test'\\. Read of address 00000000\\|at the fault site\n$";
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        Arm(ShowFaultError, CodeOf(&ReadFrom));
-        ReadFrom(reinterpret_cast<const int*>(null_address));
-      },
-      ::testing::ExitedWithCode(kReported), expected);
-}
-
 #if defined(__aarch64__)
 // AArch64 tells a write only through the exception syndrome, which qemu-user does not pass
 // to handlers; the record test of the fault signals checks which applies.
@@ -113,67 +100,31 @@ const std::string kWriteShown = "(Read|Write)";
 const std::string kWriteShown = "Write";
 #endif
 
-TEST(ErrorFromFaultDeathTest, WritingAWildAddressIsAnAccessViolation) {
-  // An inaccessible page: a write anywhere in it faults at an address we know.
-  const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* page = mmap(nullptr, page_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(page, MAP_FAILED);
-  auto* wild = reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x124);
-  const std::string expected =
-      "^EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
-      "'sphere_errors_test'\\. " + kWriteShown + " of address " +
-      HexOf(reinterpret_cast<uintptr_t>(wild)) + "\\|at the fault site\n$";
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        Arm(ShowFaultError, CodeOf(&WriteTo));
-        WriteTo(wild);
-      },
-      ::testing::ExitedWithCode(kReported), expected);
-  munmap(page, page_size);
+// An inaccessible page, mapped once: a write anywhere in it faults at an address known
+// before the child that makes it starts.
+volatile int* WildAddress() {
+  static void* const page =
+      mmap(nullptr, static_cast<size_t>(sysconf(_SC_PAGESIZE)), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return page == MAP_FAILED ? nullptr : reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x124);
 }
 
-TEST(ErrorFromFaultDeathTest, StackOverflowIsCaughtOnTheAlternateStack) {
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        Arm(ShowFaultError, CodeOf(&Recurse));
-        Recurse(0);
-      },
-      ::testing::ExitedWithCode(kReported), "^EStackOverflow\\|Stack overflow\\|at the fault site\n$");
+void ReadAddressZero() { ReadFrom(reinterpret_cast<const int*>(null_address)); }
+
+// The fpu's trapped overflow, handed over as the top-level handler does.
+void TrapFloatingPointOverflow() {
+  fpu::FloatingPointSetUp();
+  const fpu::Extended huge = fpu::MakeExtended(false, 0x7FFE, fpu::kIntegerBit);
+  try {
+    fpu::RoundToDouble(huge);
+  } catch (const fpu::FloatingPointFault& fault) {
+    fault_site = nullptr;
+    ShowFaultError(FaultRecordOf(fault));
+  }
+  _exit(3);
 }
 
-TEST(ErrorFromFaultDeathTest, IntegerDivisionByZeroIsDivByZero) {
-#if defined(__x86_64__) || defined(__i386__)
-  volatile int zero = 0;
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        Arm(ShowFaultError, CodeOf(&Divide));
-        sink = Divide(1, zero);
-      },
-      ::testing::ExitedWithCode(kReported), "^EDivByZero\\|Division by zero\\|at the fault site\n$");
-#else
-  GTEST_SKIP() << "integer division by zero does not trap on this CPU";
-#endif
-}
-
-// The fpu's trapped overflow takes the same road as a processor fault.
-TEST(ErrorFromFaultDeathTest, TrappedFloatingPointOverflowIsEOverflow) {
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        fpu::FloatingPointSetUp();
-        const fpu::Extended huge = fpu::MakeExtended(false, 0x7FFE, fpu::kIntegerBit);
-        try {
-          fpu::RoundToDouble(huge);
-        } catch (const fpu::FloatingPointFault& fault) {
-          fault_site = nullptr;
-          ShowFaultError(FaultRecordOf(fault));
-        }
-        _exit(3);
-      },
-      ::testing::ExitedWithCode(kReported), "^EOverflow\\|Floating point overflow\\|elsewhere\n$");
+void MakeAnOverflowError() {
+  (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kOverflowFlag, nullptr}));
 }
 
 Exception* ShowUnitState(const platform::ExceptionRecord&) {
@@ -183,123 +134,153 @@ Exception* ShowUnitState(const platform::ExceptionRecord&) {
   _exit(kReported);
 }
 
-TEST(ErrorFromFaultDeathTest, ResetsTheFloatingPointUnitBeforeMakingTheObject) {
-  EXPECT_EXIT(
-      {
-        fpu::ThisThreadUnit().control_word = 0x037F;
-        fpu::ThisThreadUnit().status_flags = 0x3F;
-        FaultErrorMaker = ShowUnitState;
-        (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kOverflowFlag, nullptr}));
-      },
-      ::testing::ExitedWithCode(kReported), "^control word 00001332 flags 00000000\n$");
-}
-
-// Without the machinery a fault ends the run with its own run-time error code.
-TEST(ErrorFromFaultDeathTest, WithoutAMakerTheFaultIsARunTimeError) {
-  EXPECT_EXIT(
-      {
-        Arm(ShowFaultError, nullptr);
-        ReadFrom(reinterpret_cast<const int*>(null_address));
-      },
-      ::testing::ExitedWithCode(216), "");
-  EXPECT_EXIT(
-      {
-        Arm(ShowFaultError, nullptr);
-        Recurse(0);
-      },
-      ::testing::ExitedWithCode(202), "");
-  EXPECT_EXIT(
-      (void)ErrorFromFault(FaultRecordOf(fpu::FloatingPointFault{fpu::kOverflowFlag, nullptr})),
-      ::testing::ExitedWithCode(205), "");
-}
-
 // The fault path itself faults: the second fault ends the run instead of starting over.
 void FaultInTheFaultPath(const platform::ExceptionRecord& record) {
   (void)ErrorFromFault(record);
-  ReadFrom(reinterpret_cast<const int*>(null_address));
+  ReadAddressZero();
   _exit(3);
 }
 
-TEST(ErrorFromFaultDeathTest, AFaultInsideTheFaultPathEndsTheRun) {
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        Arm(FaultInTheFaultPath, nullptr);
-        Recurse(0);
-      },
-      ::testing::ExitedWithCode(216), "");
+// One fault in a child process: how it ends, and what it shows on standard error.
+struct DeathCase {
+  const char* name;
+  std::function<void()> in_child;      // arms the handlers and faults
+  std::function<bool(int)> ends;       // tells the child's wait status right
+  std::function<std::string()> shown;  // a pattern for standard error
+  bool runs_here = true;               // false where the fault cannot be raised
+};
+
+// Names the case in test output.
+void PrintTo(const DeathCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kAccessViolationAt =
+    "^EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module 'sphere_errors_test'\\. ";
+
+const DeathCase kDeathCases[] = {
+    {"ReadingAddressZeroIsAnAccessViolation",
+     [] {
+       InstallErrorKinds();
+       Arm(ShowFaultError, CodeOf(&ReadFrom));
+       ReadAddressZero();
+     },
+     ::testing::ExitedWithCode(kReported),
+     [] { return kAccessViolationAt + "Read of address 00000000\\|at the fault site\n$"; }},
+    {"WritingAWildAddressIsAnAccessViolation",
+     [] {
+       InstallErrorKinds();
+       Arm(ShowFaultError, CodeOf(&WriteTo));
+       WriteTo(WildAddress());
+     },
+     ::testing::ExitedWithCode(kReported),
+     [] {
+       return kAccessViolationAt + kWriteShown + " of address " +
+              HexOf(reinterpret_cast<uintptr_t>(WildAddress())) + "\\|at the fault site\n$";
+     }},
+    {"StackOverflowIsCaughtOnTheAlternateStack",
+     [] {
+       InstallErrorKinds();
+       Arm(ShowFaultError, CodeOf(&Recurse));
+       Recurse(0);
+     },
+     ::testing::ExitedWithCode(kReported),
+     [] { return std::string("^EStackOverflow\\|Stack overflow\\|at the fault site\n$"); }},
+#if defined(__x86_64__) || defined(__i386__)
+    {"IntegerDivisionByZeroIsDivByZero",
+     [] {
+       volatile int zero = 0;
+       InstallErrorKinds();
+       Arm(ShowFaultError, CodeOf(&Divide));
+       sink = Divide(1, zero);
+     },
+     ::testing::ExitedWithCode(kReported),
+     [] { return std::string("^EDivByZero\\|Division by zero\\|at the fault site\n$"); }},
+#else
+    // Integer division by zero does not trap on this CPU.
+    {"IntegerDivisionByZeroIsDivByZero", [] {}, ::testing::ExitedWithCode(kReported),
+     [] { return std::string(); }, false},
+#endif
+    // The fpu's trapped overflow takes the same road as a processor fault.
+    {"TrappedFloatingPointOverflowIsEOverflow",
+     [] {
+       InstallErrorKinds();
+       TrapFloatingPointOverflow();
+     },
+     ::testing::ExitedWithCode(kReported),
+     [] { return std::string("^EOverflow\\|Floating point overflow\\|elsewhere\n$"); }},
+    {"ResetsTheFloatingPointUnitBeforeMakingTheObject",
+     [] {
+       fpu::ThisThreadUnit().control_word = 0x037F;
+       fpu::ThisThreadUnit().status_flags = 0x3F;
+       FaultErrorMaker = ShowUnitState;
+       MakeAnOverflowError();
+     },
+     ::testing::ExitedWithCode(kReported), [] { return std::string("^control word 00001332 flags 00000000\n$"); }},
+    // Without the machinery a fault ends the run with its own run-time error code.
+    {"WithoutAMakerAnAccessViolationIsRunTimeError216",
+     [] {
+       Arm(ShowFaultError, nullptr);
+       ReadAddressZero();
+     },
+     ::testing::ExitedWithCode(216), [] { return std::string(); }},
+    {"WithoutAMakerAStackOverflowIsRunTimeError202",
+     [] {
+       Arm(ShowFaultError, nullptr);
+       Recurse(0);
+     },
+     ::testing::ExitedWithCode(202), [] { return std::string(); }},
+    {"WithoutAMakerAFloatingPointOverflowIsRunTimeError205", MakeAnOverflowError, ::testing::ExitedWithCode(205),
+     [] { return std::string(); }},
+    {"AFaultInsideTheFaultPathEndsTheRun",
+     [] {
+       InstallErrorKinds();
+       Arm(FaultInTheFaultPath, nullptr);
+       Recurse(0);
+     },
+     ::testing::ExitedWithCode(216), [] { return std::string(); }},
+    // A signal sent by another process is no fault: it keeps its default action.
+    {"ASentSignalIsNotTakenForAFault",
+     [] {
+       InstallErrorKinds();
+       Arm(ShowFaultError, nullptr);
+       kill(getpid(), SIGSEGV);
+       pause();
+     },
+     ::testing::KilledBySignal(SIGSEGV), [] { return std::string(); }},
+};
+
+class ErrorFromFaultDeathTest : public ::testing::TestWithParam<DeathCase> {};
+
+TEST_P(ErrorFromFaultDeathTest, EndsAsExpected) {
+  const DeathCase& c = GetParam();
+  if (!c.runs_here) GTEST_SKIP() << "the fault cannot be raised on this CPU";
+  ASSERT_NE(WildAddress(), nullptr);
+  EXPECT_EXIT(c.in_child(), c.ends, c.shown());
 }
 
-// A signal sent by another process is no fault: it keeps its default action.
-TEST(ErrorFromFaultDeathTest, ASentSignalIsNotTakenForAFault) {
-  EXPECT_EXIT(
-      {
-        InstallErrorKinds();
-        Arm(ShowFaultError, nullptr);
-        kill(getpid(), SIGSEGV);
-        pause();
-      },
-      ::testing::KilledBySignal(SIGSEGV), "");
-}
+INSTANTIATE_TEST_SUITE_P(Faults, ErrorFromFaultDeathTest, ::testing::ValuesIn(kDeathCases),
+                         [](const ::testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
 
 // Run only as the renamed copy of this program below.
-TEST(ErrorFromFaultDeathTest, DISABLED_ReadAddressZeroAndShowTheError) {
+TEST(ErrorFromFaultCopy, DISABLED_ReadAddressZeroAndShowTheError) {
   InstallErrorKinds();
   Arm(ShowFaultError, CodeOf(&ReadFrom));
-  ReadFrom(reinterpret_cast<const int*>(null_address));
+  ReadAddressZero();
 }
 
 // The module's file name is put into the message as text: a program whose name holds
 // format directives and a non-ASCII letter is named literally.
-TEST(ErrorFromFaultDeathTest, AProgramNamedLikeAFormatIsNamedLiterally) {
-  char directory[] = "/tmp/sphere-errors-XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
-  const std::string name = "fault%s%n%p%x-\xC5\xBE";  // ends in U+017E
-  const std::string path = std::string(directory) + "/" + name;
-  {
-    std::ifstream program("/proc/self/exe", std::ios::binary);
-    std::ofstream copy(path, std::ios::binary);
-    copy << program.rdbuf();
-  }
-  ASSERT_EQ(chmod(path.c_str(), 0700), 0);
-
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(pipe_ends[1], STDERR_FILENO);
-    close(pipe_ends[0]);
-    execl(path.c_str(), path.c_str(), "--gtest_also_run_disabled_tests",
-          "--gtest_filter=ErrorFromFaultDeathTest.DISABLED_ReadAddressZeroAndShowTheError",
-          static_cast<char*>(nullptr));
-    const std::string failure = "cannot start the copy: " + std::string(strerror(errno));
-    if (write(STDERR_FILENO, failure.data(), failure.size()) < 0) _exit(126);
-    _exit(127);
-  }
-  close(pipe_ends[1]);
-  std::string shown;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  unlink(path.c_str());
-  rmdir(directory);
-
-  // A 32-bit program run through an emulator on a 64-bit-only kernel cannot start a copy
-  // of itself directly.
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && shown.find("Exec format error") != std::string::npos) {
-    GTEST_SKIP() << shown;
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kReported);
-  EXPECT_THAT(shown, ::testing::MatchesRegex(
-                         "EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
-                         "'fault%s%n%p%x-\xC5\xBE'\\. Read of address 00000000\\|at the fault site\n"));
+TEST(ErrorFromFaultCopy, AProgramNamedLikeAFormatIsNamedLiterally) {
+  const test::RenamedCopy copy("fault%s%n%p%x-\xC5\xBE");  // ends in U+017E
+  const test::ChildResult run = copy.RunTest("ErrorFromFaultCopy.DISABLED_ReadAddressZeroAndShowTheError");
+  if (test::CannotRunCopies(run)) GTEST_SKIP() << run.err;
+  EXPECT_EQ(run.exit_code, kReported) << run.err;
+  EXPECT_THAT(run.err, ::testing::MatchesRegex(
+                           "EAccessViolation\\|Access violation at address [0-9A-F]{8,} in module "
+                           "'fault%s%n%p%x-\xC5\xBE'\\. Read of address 00000000\\|at the fault site\n"));
 }
 
 TEST(FaultRecordOf, CarriesTheCodeOfTheFlagAndTheOperationsAddress) {
+  int here;
   const struct {
     fpu::ExceptionFlag flag;
     uint32_t code;
@@ -307,7 +288,6 @@ TEST(FaultRecordOf, CarriesTheCodeOfTheFlagAndTheOperationsAddress) {
       {fpu::kInvalidFlag, 0xC0000090},   {fpu::kDenormalFlag, 0xC000008D}, {fpu::kZeroDivideFlag, 0xC000008E},
       {fpu::kOverflowFlag, 0xC0000091},  {fpu::kUnderflowFlag, 0xC0000093}, {fpu::kInexactFlag, 0xC000008F},
   };
-  int here;
   for (const auto& c : cases) {
     const platform::ExceptionRecord record = FaultRecordOf(fpu::FloatingPointFault{c.flag, &here});
     EXPECT_EQ(record.exception_code, c.code) << int{c.flag};

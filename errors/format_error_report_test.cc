@@ -47,14 +47,14 @@ Image ImageHolding(const void* address) {
   return image;
 }
 
-std::u16string Widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::u16string FromDouble(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
-std::u16string FileNameOf(const std::string& path) { return Widen(path.substr(path.rfind('/') + 1)); }
+std::u16string FileNameOf(const std::string& path) { return FromDouble(path.substr(path.rfind('/') + 1)); }
 
 std::u16string Hex8(uintptr_t value) {
   char text[9];
   snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value & 0xFFFFFFFF));
-  return Widen(text);
+  return FromDouble(text);
 }
 
 // The report as it must read.

@@ -6,9 +6,9 @@
 
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/child_run.h"
 #include "errors/end_run.h"
 #include "errors/install_error_kinds.h"
+#include "testing/child_process.h"
 
 namespace sphere::errors {
 namespace {
@@ -20,7 +20,7 @@ void MarkShutDown() {
 
 // The report comes first, then the shut-down, then the exit with code 1.
 TEST(ReportHookDeathTest, ReportsThenShutsDownAndExitsWithOne) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         console::InitStreams();
         AddShutDownStep(MarkShutDown);

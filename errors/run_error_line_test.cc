@@ -10,7 +10,7 @@
 #include "console/stream_open.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "platform/recording_system_calls.h"
+#include "testing/recording_system_calls.h"
 
 namespace sphere::errors {
 namespace {
@@ -66,7 +66,7 @@ class WriteRunErrorLineTest : public ::testing::Test {
     calls.calls.clear();
   }
   void TearDown() override { console::PendingIoError = 0; }
-  platform::RecordingSystemCalls calls;
+  test::RecordingSystemCalls calls;
 };
 
 TEST_F(WriteRunErrorLineTest, DrainsWhatStdOutHoldsFirstThenTheLineAndItsEnd) {
@@ -94,7 +94,7 @@ TEST_F(WriteRunErrorLineTest, NothingHeldOrStdOutClosedWritesOnlyTheLine) {
 TEST_F(WriteRunErrorLineTest, AFailingDrainIsIgnoredAndStoresNoCode) {
   console::PutText(StdOut, u"zadejte r:");
   calls.calls.clear();
-  calls.writeError = 232;
+  calls.write_error = 232;
   WriteRunErrorLine(205, AddressOf(0x00401234));
   EXPECT_EQ(console::PendingIoError, 0);
   EXPECT_EQ(StdOut.position, 0u);

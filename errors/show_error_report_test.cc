@@ -12,8 +12,8 @@
 #include "errors/install_error_kinds.h"
 #include "errors/raise_at.h"
 #include "platform/posix_system_calls.h"
-#include "platform/recording_system_calls.h"
 #include "platform/system_error.h"
+#include "testing/recording_system_calls.h"
 
 namespace sphere::errors {
 namespace {
@@ -56,7 +56,7 @@ class ShowErrorReportTest : public ::testing::Test {
     RemoveErrorKinds();
     PendingIoError = 0;
   }
-  platform::RecordingSystemCalls calls;
+  test::RecordingSystemCalls calls;
 };
 
 TEST_F(ShowErrorReportTest, FlushesStdOutThenWritesTheReportAndAnEmptyLine) {
@@ -76,7 +76,7 @@ TEST_F(ShowErrorReportTest, FlushesStdOutThenWritesTheReportAndAnEmptyLine) {
 // is never written; the next report finds nothing held and is written.
 TEST_F(ShowErrorReportTest, AFailingFlushRaisesItsOwnErrorAndWritesNoReport) {
   InstallErrorKinds();
-  calls.writeError = 232;
+  calls.write_error = 232;
   EInOutError first(u"Invalid numeric input");
   TObject* second = nullptr;
   try {
@@ -93,46 +93,25 @@ TEST_F(ShowErrorReportTest, AFailingFlushRaisesItsOwnErrorAndWritesNoReport) {
   EXPECT_EQ(Transfers(calls.calls), std::vector<std::string>{"WriteFile(2, 10)"});
   EXPECT_EQ(PendingIoError, 0);
 
-  calls.writeError = 0;
+  calls.write_error = 0;
   calls.calls.clear();
   ShowErrorReport(io_error, kAddress);
   EXPECT_EQ(calls.written, BytesOf(FormatErrorReport(io_error, kAddress)) + "\r\n");
   io_error->Release();
 }
 
-// Stands in for the system calls with a conversion that yields no bytes.
-class NoConversionCalls final : public platform::SystemCalls {
- public:
-  NoConversionCalls() : replaced_(platform::ReplaceSystemCalls(this)) {}
-  ~NoConversionCalls() { platform::ReplaceSystemCalls(replaced_); }
-  platform::Handle GetStdHandle(int32_t which) override { return platform::kStdInputHandle - which + 1; }
-  uint32_t GetFileType(platform::Handle) override { return platform::kFileTypeDisk; }
-  bool ReadFile(platform::Handle, uint8_t*, uint32_t, uint32_t& delivered) override {
-    delivered = 0;
-    return true;
-  }
-  bool WriteFile(platform::Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override {
-    writes.push_back(std::to_string(handle) + ":" + std::string(reinterpret_cast<const char*>(bytes), count));
-    written = count;
-    return true;
-  }
-  bool CloseHandle(platform::Handle) override { return true; }
-  uint32_t GetLastError() override { return platform::kErrorInvalidParameter; }
-  uint32_t GetACP() override { return platform::kCodePageUtf8; }
-  int32_t WideCharToMultiByte(uint32_t, std::u16string_view, uint8_t*, int32_t) override { return 0; }
-
-  std::vector<std::string> writes;  // "handle:bytes" of every write
-
- private:
-  platform::SystemCalls* replaced_;
-};
-
 TEST(ShowErrorReport, AConversionThatYieldsNoBytesWritesOnlyTheLineEnd) {
   console::InitStreams();
-  NoConversionCalls calls;
+  test::RecordingSystemCalls calls;
+  calls.conversion_error = platform::kErrorInvalidParameter;
   Exception error(u"Invalid numeric input");
   ShowErrorReport(&error, kAddress);
-  EXPECT_EQ(calls.writes, std::vector<std::string>{"3:\r\n"});
+  std::vector<std::string> writes;
+  for (const std::string& call : calls.calls) {
+    if (call.starts_with("WriteFile")) writes.push_back(call);
+  }
+  EXPECT_EQ(writes, std::vector<std::string>{"WriteFile(3, 2)"});
+  EXPECT_EQ(calls.written, "\r\n");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "console/pending_io_error.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/child_run.h"
 #include "errors/install_error_kinds.h"
 #include "errors/io_check.h"
 #include "platform/module_lookup.h"
@@ -20,6 +19,7 @@
 #include "errors/signal_error.h"
 #include "fpu/floating_point_fault.h"
 #include "platform/broken_pipe.h"
+#include "testing/child_process.h"
 
 namespace sphere::errors {
 namespace {
@@ -79,14 +79,14 @@ TEST(TopLevelHandlerDeathTest, WithoutTheMachineryErrorsEndAsRunTimeErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildOutput output = RunToTheEnd([&] { RunUnderTopLevelHandler(c.program); }, c.code);
+    const test::ChildResult output = test::RunToTheEnd([&] { RunUnderTopLevelHandler(c.program); }, c.code);
     EXPECT_EQ(output.out, "Runtime error " + std::to_string(c.code) + " at 00401234\r\n");
     EXPECT_EQ(output.err, "");
   }
 }
 
 TEST(TopLevelHandlerDeathTest, AProgramThatReturnsEndsWithCodeZero) {
-  const ChildOutput output = RunToTheEnd([] { RunUnderTopLevelHandler([] {}); }, 0);
+  const test::ChildResult output = test::RunToTheEnd([] { RunUnderTopLevelHandler([] {}); }, 0);
   EXPECT_EQ(output.out, "");
   EXPECT_EQ(output.err, "");
 }
@@ -107,7 +107,7 @@ void PromptThenFailingStatement() {
 }
 
 TEST(TopLevelHandlerDeathTest, AnErrorObjectIsReportedAfterWhatStdOutHeld) {
-  const ChildOutput output = RunToTheEnd([] { RunUnderTopLevelHandler(PromptThenFailingStatement); }, 1);
+  const test::ChildResult output = test::RunToTheEnd([] { RunUnderTopLevelHandler(PromptThenFailingStatement); }, 1);
   EXPECT_EQ(output.out, "zadejte r:");
   // The address is the point after the check, inside the statement.
   ExpectReportInside(output.err, "EInOutError", reinterpret_cast<const void*>(&FailingStatement), 64,
@@ -117,7 +117,7 @@ TEST(TopLevelHandlerDeathTest, AnErrorObjectIsReportedAfterWhatStdOutHeld) {
 // The flush ahead of the report fails (a pipe with no reader): that second error is the
 // one reported, and the first is never shown.
 TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         platform::IgnoreBrokenPipeSignal();
         int no_reader[2];
@@ -136,7 +136,7 @@ TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
 
 // A trapped floating-point exception is reported as its error kind, at the operation.
 TEST(TopLevelHandlerDeathTest, AFloatingPointFaultIsReportedAsItsKind) {
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         RunUnderTopLevelHandler([] {
           InstallErrorKinds();
@@ -158,7 +158,7 @@ volatile int sink;
 // A processor fault inside the run is reported at the faulting instruction.
 TEST(TopLevelHandlerDeathTest, AProcessorFaultIsReportedAtTheFaultingCode) {
 #if defined(__x86_64__) || defined(__i386__)
-  const ChildOutput output = RunToTheEnd(
+  const test::ChildResult output = test::RunToTheEnd(
       [] {
         RunUnderTopLevelHandler([] {
           InstallErrorKinds();

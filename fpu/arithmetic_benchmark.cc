@@ -4,15 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/ratio_reporter.h"
 
 namespace sphere::fpu {
 namespace {
@@ -115,36 +113,13 @@ BENCHMARK(X87<X87Op::kRoundToDouble>)->Name("x87/round_to_double");
 
 #endif
 
-// Shows the usual table and keeps each benchmark's CPU time per iteration for the ratios
-// (CPU time, since the machine may be shared).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) nanoseconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    for (const char* op : {"multiply", "divide", "add", "round_to_double"}) {
-      const auto software = nanoseconds_.find(std::string("software/") + op);
-      const auto x87 = nanoseconds_.find(std::string("x87/") + op);
-      if (software == nanoseconds_.end() || x87 == nanoseconds_.end()) continue;
-      std::printf("%-16s software %.2f ns, x87 %.2f ns, ratio %.2f\n", op, software->second, x87->second,
-                  software->second / x87->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> nanoseconds_;
-};
-
 }  // namespace
 }  // namespace sphere::fpu
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  sphere::fpu::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return sphere::test::RunBenchmarksWithRatios(argc, argv,
+                                               {{"software/multiply", "x87/multiply"},
+                                                {"software/divide", "x87/divide"},
+                                                {"software/add", "x87/add"},
+                                                {"software/round_to_double", "x87/round_to_double"}});
 }

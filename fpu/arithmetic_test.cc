@@ -10,39 +10,36 @@
 
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "testing/expect_fault.h"
+#include "testing/extended_values.h"
 
 namespace sphere::fpu {
 namespace {
 
-constexpr Extended kOne = MakeExtended(false, 0x3FFF, kIntegerBit);
-constexpr Extended kThree = MakeExtended(false, 0x4000, 0xC000000000000000);
-constexpr Extended kZero{};
-constexpr Extended kInfinity = MakeExtended(false, 0x7FFF, kIntegerBit);
-constexpr Extended kLargest = MakeExtended(false, 0x7FFE, ~uint64_t{0});
-constexpr Extended kSmallestNormal = MakeExtended(false, 0x0001, kIntegerBit);
-constexpr Extended kDenormal = MakeExtended(false, 0x0000, 1);
-constexpr Extended kSignalingNaN = MakeExtended(false, 0x7FFF, 0x8000000000000001);
-constexpr Extended kUnnormal = MakeExtended(false, 0x3FFF, 0x4000000000000000);
+using test::kDenormal;
+using test::kInfinity;
+using test::kLargest;
+using test::kOne;
+using test::kSignalingNaN;
+using test::kSmallestNormal;
+using test::kThree;
+using test::kUnnormal;
+using test::kZero;
+
 constexpr Extended kDoubleOverflow = MakeExtended(false, 0x43FF, kIntegerBit);  // 2^1024
 
-// One operation under a control word: the flag that trapped (nullopt if it
+// One operation under a control word: the fault's kind if it trapped (nullopt if it
 // delivered), and the unit's flags afterwards.
 struct Outcome {
-  std::optional<uint8_t> fault_flag;
+  std::optional<test::FaultKind> fault_kind;
   uint8_t flags;
 };
 
 Outcome RunUnder(uint16_t control_word, const std::function<void()>& operation) {
   FloatingPointSetUp();
   ThisThreadUnit().control_word = control_word;
-  Outcome outcome{std::nullopt, 0};
-  try {
-    operation();
-  } catch (const FloatingPointFault& fault) {
-    outcome.fault_flag = fault.flag;
-  }
-  outcome.flags = ThisThreadUnit().status_flags;
-  return outcome;
+  const std::optional<FloatingPointFault> fault = test::FaultFrom(operation);
+  return Outcome{fault ? std::optional(test::KindOf(*fault)) : std::nullopt, ThisThreadUnit().status_flags};
 }
 
 TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
@@ -52,7 +49,7 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
     const char* what;
     uint16_t control_word;
     std::function<void()> operation;
-    std::optional<uint8_t> fault_flag;
+    std::optional<test::FaultKind> fault_kind;
     uint8_t flags;
   };
   const Case cases[] = {
@@ -98,9 +95,9 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
     SCOPED_TRACE(c.what);
     sink = MakeExtended(true, 0x1234, 0x5678);
     const Outcome outcome = RunUnder(c.control_word, c.operation);
-    EXPECT_EQ(outcome.fault_flag, c.fault_flag);
+    EXPECT_EQ(outcome.fault_kind, c.fault_kind);
     EXPECT_EQ(outcome.flags, c.flags);
-    if (c.fault_flag) {
+    if (c.fault_kind) {
       EXPECT_EQ(sink, MakeExtended(true, 0x1234, 0x5678)) << "a trapped operation stored a result";
     }
   }
@@ -129,14 +126,11 @@ TEST(ArithmeticTest, FlagsAreStickyUntilSetUp) {
 TEST(ArithmeticTest, FaultCarriesTheCallersAddress) {
   FloatingPointSetUp();
   const auto* caller = reinterpret_cast<const char*>(&DivideByZeroHere);
-  try {
-    DivideByZeroHere();
-    FAIL() << "no fault";
-  } catch (const FloatingPointFault& fault) {
-    const auto* address = static_cast<const char*>(fault.address);
-    EXPECT_GT(address, caller);
-    EXPECT_LT(address, caller + 4096);
-  }
+  const std::optional<FloatingPointFault> fault = test::ExpectFault(DivideByZeroHere, kZeroDivideFlag);
+  ASSERT_TRUE(fault.has_value());
+  const auto* address = static_cast<const char*>(fault->address);
+  EXPECT_GT(address, caller);
+  EXPECT_LT(address, caller + 4096);
 }
 
 }  // namespace

@@ -3,23 +3,29 @@
 // format. Runs only on x86 (an emulated x87 that never raises the denormal-operand flag is
 // compared on the other five); the control word is the x87 default 0x037F (all exceptions
 // masked, 64-bit precision, round to nearest), which the pure operations model.
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "fpu/extended.h"
 #include "fpu/extended_ops.h"
 #include "fpu/float_status.h"
+#include "testing/extended_values.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 
 namespace sphere::fpu {
 namespace {
+
+using ::testing::PrintToString;
 
 constexpr int kCasesPerOperation = 1'000'000;
 constexpr uint64_t kSeed = 0x5EED0F5F4E4E0001;
@@ -37,15 +43,16 @@ static_assert(sizeof(X87Bytes) == 16);
 X87Bytes ToX87(Extended x) { return X87Bytes{x.significand, x.sign_exponent, {0, 0, 0}}; }
 Extended FromX87(const X87Bytes& x) { return Extended{x.significand, x.sign_exponent}; }
 
-// What the hardware gave: the result and the flags it raised.
-struct HardwareExtended {
-  Extended value;
+// What one side gave: the result and the flags it raised.
+template <typename Result>
+struct Outcome {
+  Result value;
   uint8_t flags;
 };
 
 enum class BinaryOp { kAdd, kSub, kMul, kDiv };
 
-HardwareExtended X87Binary(BinaryOp op, Extended a, Extended b) {
+Outcome<Extended> X87Binary(BinaryOp op, Extended a, Extended b) {
   X87Bytes in_a = ToX87(a), in_b = ToX87(b), out{};
   uint16_t status = 0;
   // st(0) = a, st(1) = b; "f<op> %st(1), %st" computes st(0) = st(0) <op> st(1).
@@ -67,15 +74,10 @@ HardwareExtended X87Binary(BinaryOp op, Extended a, Extended b) {
                    : [out] "=m"(out), [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b));
       break;
   }
-  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+  return Outcome<Extended>{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
 }
 
-struct HardwareOrdering {
-  Ordering ordering;
-  uint8_t flags;
-};
-
-HardwareOrdering X87Compare(Extended a, Extended b) {
+Outcome<Ordering> X87Compare(Extended a, Extended b) {
   X87Bytes in_a = ToX87(a), in_b = ToX87(b);
   uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %[b]\n\tfldt %[a]\n\tfcom %%st(1)\n\tfnstsw %[sw]\n\tfstp %%st(0)\n\tfstp %%st(0)"
@@ -85,42 +87,53 @@ HardwareOrdering X87Compare(Extended a, Extended b) {
   if (c3c2c0 == 0x0000) ordering = Ordering::kGreater;
   if (c3c2c0 == 0x0100) ordering = Ordering::kLess;
   if (c3c2c0 == 0x4000) ordering = Ordering::kEqual;
-  return HardwareOrdering{ordering, static_cast<uint8_t>(status & kFlagMask)};
+  return Outcome<Ordering>{ordering, static_cast<uint8_t>(status & kFlagMask)};
 }
 
-struct HardwareBits {
-  uint64_t bits;
-  uint8_t flags;
-};
-
-HardwareBits X87ToDouble(Extended a) {
+Outcome<uint64_t> X87ToDouble(Extended a) {
   X87Bytes in = ToX87(a);
   uint64_t out = 0;
   uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %[in]\n\tfstpl %[out]\n\tfnstsw %[sw]" : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
-  return HardwareBits{out, static_cast<uint8_t>(status & kFlagMask)};
+  return Outcome<uint64_t>{out, static_cast<uint8_t>(status & kFlagMask)};
 }
 
-HardwareExtended X87FromDouble(uint64_t bits) {
+Outcome<Extended> X87FromDouble(uint64_t bits) {
   X87Bytes out{};
   uint16_t status = 0;
   asm volatile("fnclex\n\tfldl %[in]\n\tfstpt %[out]\n\tfnstsw %[sw]" : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(bits));
-  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+  return Outcome<Extended>{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
 }
 
-HardwareExtended X87FromInt64(int64_t n) {
+Outcome<Extended> X87FromInt64(int64_t n) {
   X87Bytes out{};
   uint16_t status = 0;
   asm volatile("fnclex\n\tfildll %[in]\n\tfstpt %[out]\n\tfnstsw %[sw]" : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(n));
-  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+  return Outcome<Extended>{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
 }
 
-HardwareExtended X87RoundToInt(Extended a) {
+Outcome<Extended> X87RoundToInt(Extended a) {
   X87Bytes in = ToX87(a), out{};
   uint16_t status = 0;
   asm volatile("fnclex\n\tfldt %[in]\n\tfrndint\n\tfstpt %[out]\n\tfnstsw %[sw]"
                : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
-  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+  return Outcome<Extended>{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+Outcome<Extended> X87Negate(Extended a) {
+  X87Bytes in = ToX87(a), out{};
+  uint16_t status = 0;
+  asm volatile("fnclex\n\tfldt %[in]\n\tfchs\n\tfstpt %[out]\n\tfnstsw %[sw]"
+               : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
+  return Outcome<Extended>{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
+}
+
+// FISTP m64 of an integral value below 2^63 gives the integer itself.
+int64_t X87StoreInteger(Extended a) {
+  X87Bytes in = ToX87(a);
+  int64_t out = 0;
+  asm volatile("fldt %[in]\n\tfistpll %[out]" : [out] "=m"(out) : [in] "m"(in));
+  return out;
 }
 
 // ---- Operands ------------------------------------------------------------------
@@ -211,12 +224,6 @@ Extended Partner(BinaryOp op, Extended a, OperandSource& source) {
   return a;
 }
 
-std::string Hex(Extended x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04X:%016" PRIX64, x.sign_exponent, x.significand);
-  return text;
-}
-
 constexpr uint8_t kAllFlags = 0x3F;
 
 // Whether the reference raises the denormal-operand flag at all. The hardware does; an
@@ -235,16 +242,16 @@ bool ReferenceShowsDenormals() {
 // The flags both sides are compared on.
 uint8_t ComparedFlags() { return ReferenceShowsDenormals() ? kAllFlags : kAllFlags & ~kDenormalFlag; }
 
-// True when the two sets of flags differ in a flag the reference can show.
-bool FlagsDiffer(uint8_t ours, uint8_t x87) { return ((ours ^ x87) & ComparedFlags()) != 0; }
-
 // How often the hardware raised each flag and gave a denormal result: proof that the
 // operands reached the paths that matter, not just the easy middle of the range.
 class FlagTally {
  public:
-  void Count(uint8_t flags, Extended result = Extended{}) {
-    for (int bit = 0; bit < 6; ++bit) raised_[bit] += (flags >> bit) & 1;
-    if (BiasedExponentOf(result) == 0 && result.significand != 0) ++denormal_results_;
+  template <typename Result>
+  void Count(const Outcome<Result>& x87) {
+    for (int bit = 0; bit < 6; ++bit) raised_[bit] += (x87.flags >> bit) & 1;
+    if constexpr (std::is_same_v<Result, Extended>) {
+      if (BiasedExponentOf(x87.value) == 0 && x87.value.significand != 0) ++denormal_results_;
+    }
   }
   void ExpectReached(const char* name, uint8_t expected_flags, bool denormal_results = true) const {
     constexpr int kMinimum = 1000;
@@ -275,6 +282,59 @@ class X87ReferenceTest : public testing::Test {
   }
 };
 
+// How an operand or a result shows in a failure message.
+std::string Show(Extended x) { return PrintToString(x); }
+std::string Show(uint64_t bits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%016" PRIX64, bits);
+  return text;
+}
+std::string Show(int64_t n) { return std::to_string(n); }
+std::string Show(Ordering ordering) { return std::to_string(static_cast<int>(ordering)); }
+template <typename First, typename Second>
+std::string Show(const std::pair<First, Second>& both) {
+  return Show(both.first) + " and " + Show(both.second);
+}
+template <typename... Operands>
+std::string Show(const std::tuple<Operands...>& operands) {
+  std::string text;
+  std::apply([&](const auto&... each) { ((text += (text.empty() ? "" : ", ") + Show(each)), ...); }, operands);
+  return text;
+}
+
+// Draws kCasesPerOperation operand tuples from a source seeded with seed, runs each on
+// both sides and fails on the first whose results differ or whose flags differ in
+// compared_flags, then on how many differed. Gives the tally of what the x87 raised.
+template <typename Draw, typename Ours, typename Reference>
+FlagTally CompareWithX87(const char* name, uint64_t seed, uint8_t compared_flags, Draw draw, Ours ours,
+                         Reference x87) {
+  OperandSource source(seed);
+  FlagTally tally;
+  int differences = 0;
+  for (int i = 0; i < kCasesPerOperation; ++i) {
+    const auto operands = draw(source);
+    const auto mine = std::apply(ours, operands);
+    const auto reference = std::apply(x87, operands);
+    tally.Count(reference);
+    if (mine.value != reference.value || ((mine.flags ^ reference.flags) & compared_flags) != 0) {
+      if (differences++ == 0) {
+        ADD_FAILURE() << name << "(" << Show(operands) << "): x87 " << Show(reference.value) << " flags "
+                      << int{reference.flags} << ", ours " << Show(mine.value) << " flags " << int{mine.flags};
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0) << name << " differs in " << differences << " of " << kCasesPerOperation;
+  return tally;
+}
+
+// The ours side of an operation that reports through a FloatStatus.
+template <typename Operation>
+auto WithStatus(Operation operation) {
+  FloatStatus status;
+  const auto value = operation(status);
+  return Outcome<std::remove_const_t<decltype(value)>>{value, status.flags};
+}
+
 TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
   struct Case {
     BinaryOp op;
@@ -288,26 +348,18 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
       {BinaryOp::kDiv, "div", ExtendedDivide},
   };
   for (const Case& c : cases) {
-    OperandSource source(kSeed + static_cast<uint64_t>(c.op));
-    int differences = 0;
-    FlagTally tally;
-    for (int i = 0; i < kCasesPerOperation; ++i) {
-      // Now and then a starts at the top of the range, where sums overflow.
-      const Extended a = source.Below(8) == 0 ? source.NormalWithExponent(0x7FFE - static_cast<int32_t>(source.Below(3)))
-                                              : source.Any();
-      const Extended b = source.Coin() ? source.Any() : Partner(c.op, a, source);
-      FloatStatus status;
-      const Extended ours = c.software(a, b, status);
-      const HardwareExtended x87 = X87Binary(c.op, a, b);
-      tally.Count(x87.flags, x87.value);
-      if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {
-        if (differences++ == 0) {
-          ADD_FAILURE() << c.name << "(" << Hex(a) << ", " << Hex(b) << "): x87 " << Hex(x87.value) << " flags "
-                        << int{x87.flags} << ", ours " << Hex(ours) << " flags " << int{status.flags};
-        }
-      }
-    }
-    EXPECT_EQ(differences, 0) << c.name << " differs in " << differences << " of " << kCasesPerOperation;
+    const FlagTally tally = CompareWithX87(
+        c.name, kSeed + static_cast<uint64_t>(c.op), ComparedFlags(),
+        [&](OperandSource& source) {
+          // Now and then a starts at the top of the range, where sums overflow.
+          const Extended a = source.Below(8) == 0
+                                 ? source.NormalWithExponent(0x7FFE - static_cast<int32_t>(source.Below(3)))
+                                 : source.Any();
+          const Extended b = source.Coin() ? source.Any() : Partner(c.op, a, source);
+          return std::tuple(a, b);
+        },
+        [&](Extended a, Extended b) { return WithStatus([&](FloatStatus& status) { return c.software(a, b, status); }); },
+        [&](Extended a, Extended b) { return X87Binary(c.op, a, b); });
     // Sums are exact in the denormal range, so only products and quotients underflow.
     uint8_t reachable = kAllFlags & ~kZeroDivideFlag & ~kUnderflowFlag;
     if (c.op == BinaryOp::kMul || c.op == BinaryOp::kDiv) reachable |= kUnderflowFlag;
@@ -317,171 +369,113 @@ TEST_F(X87ReferenceTest, BinaryOperationsMatchBitForBit) {
 }
 
 TEST_F(X87ReferenceTest, CompareMatches) {
-  OperandSource source(kSeed + 10);
-  int differences = 0;
-  FlagTally tally;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
-    const Extended a = source.Any();
-    Extended b = source.Any();
-    switch (source.Below(4)) {
-      case 0: b = a; break;                                  // equal encodings
-      case 1: b = ExtendedNegate(a); break;                  // ±0 and mirror images
-      case 2: b = Extended{a.significand + (source.Coin() ? 1 : -1), a.sign_exponent}; break;  // neighbours
-      default: break;
-    }
-    FloatStatus status;
-    const Ordering ours = ExtendedCompare(a, b, status);
-    const HardwareOrdering x87 = X87Compare(a, b);
-    tally.Count(x87.flags);
-    if (ours != x87.ordering || FlagsDiffer(status.flags, x87.flags)) {
-      if (differences++ == 0) {
-        ADD_FAILURE() << "compare(" << Hex(a) << ", " << Hex(b) << "): x87 " << static_cast<int>(x87.ordering)
-                      << " flags " << int{x87.flags} << ", ours " << static_cast<int>(ours) << " flags "
-                      << int{status.flags};
-      }
-    }
-  }
-  EXPECT_EQ(differences, 0);
+  const FlagTally tally = CompareWithX87(
+      "compare", kSeed + 10, ComparedFlags(),
+      [](OperandSource& source) {
+        const Extended a = source.Any();
+        Extended b = source.Any();
+        switch (source.Below(4)) {
+          case 0: b = a; break;                                  // equal encodings
+          case 1: b = ExtendedNegate(a); break;                  // ±0 and mirror images
+          case 2: b = Extended{a.significand + (source.Coin() ? 1 : -1), a.sign_exponent}; break;  // neighbours
+          default: break;
+        }
+        return std::tuple(a, b);
+      },
+      [](Extended a, Extended b) { return WithStatus([&](FloatStatus& status) { return ExtendedCompare(a, b, status); }); },
+      X87Compare);
   tally.ExpectReached("compare", kInvalidFlag | kDenormalFlag, false);
 }
 
 TEST_F(X87ReferenceTest, RoundingToDoubleMatches) {
-  OperandSource source(kSeed + 11);
-  int differences = 0;
-  FlagTally tally;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
-    Extended a = source.Any();
-    if (source.Coin()) {
-      // Near the double's overflow, its denormal range and below it, or on a tie at bit 11.
-      const int32_t exponents[] = {0x43FE, 0x43FF, 0x43FD, 0x3C01, 0x3C00, 0x3BFF, 0x3BCC, 0x3BCB, 0x3BCA};
-      const int32_t exponent = exponents[source.Below(9)] - static_cast<int32_t>(source.Below(60) < 52 ? 0 : source.Below(60));
-      uint64_t significand = source.Significand() | kIntegerBit;
-      if (source.Coin()) significand = (significand & ~uint64_t{0x7FF}) | (source.Coin() ? 0x400 : 0x3FF);
-      a = MakeExtended(source.Coin(), static_cast<uint16_t>(exponent), significand);
-    }
-    FloatStatus status;
-    const uint64_t ours = ExtendedRoundToDouble(a, status);
-    const HardwareBits x87 = X87ToDouble(a);
-    tally.Count(x87.flags);
-    if (ours != x87.bits || FlagsDiffer(status.flags, x87.flags)) {
-      if (differences++ == 0) {
-        ADD_FAILURE() << "to double(" << Hex(a) << "): x87 " << std::hex << x87.bits << " flags " << int{x87.flags}
-                      << ", ours " << ours << " flags " << int{status.flags};
-      }
-    }
-  }
-  EXPECT_EQ(differences, 0);
+  const FlagTally tally = CompareWithX87(
+      "to double", kSeed + 11, ComparedFlags(),
+      [](OperandSource& source) {
+        Extended a = source.Any();
+        if (source.Coin()) {
+          // Near the double's overflow, its denormal range and below it, or on a tie at bit 11.
+          const int32_t exponents[] = {0x43FE, 0x43FF, 0x43FD, 0x3C01, 0x3C00, 0x3BFF, 0x3BCC, 0x3BCB, 0x3BCA};
+          const int32_t exponent =
+              exponents[source.Below(9)] - static_cast<int32_t>(source.Below(60) < 52 ? 0 : source.Below(60));
+          uint64_t significand = source.Significand() | kIntegerBit;
+          if (source.Coin()) significand = (significand & ~uint64_t{0x7FF}) | (source.Coin() ? 0x400 : 0x3FF);
+          a = MakeExtended(source.Coin(), static_cast<uint16_t>(exponent), significand);
+        }
+        return std::tuple(a);
+      },
+      [](Extended a) { return WithStatus([&](FloatStatus& status) { return ExtendedRoundToDouble(a, status); }); }, X87ToDouble);
   tally.ExpectReached("to double", kInvalidFlag | kOverflowFlag | kUnderflowFlag | kInexactFlag, false);
 }
 
 TEST_F(X87ReferenceTest, RoundingToIntegerMatches) {
-  OperandSource source(kSeed + 12);
-  int differences = 0;
-  FlagTally tally;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
-    Extended a = source.Any();
-    if (source.Coin()) {
-      // Values with 0 to 66 integer bits, often with a fraction of exactly one half.
-      const uint16_t exponent = static_cast<uint16_t>(kExponentBias - 3 + source.Below(70));
-      uint64_t significand = source.Significand() | kIntegerBit;
-      const int fraction_bits = 63 - (exponent - kExponentBias);
-      if (fraction_bits > 0 && fraction_bits < 64 && source.Coin()) {
-        significand = (significand >> fraction_bits << fraction_bits) | (uint64_t{1} << (fraction_bits - 1));
-      }
-      a = MakeExtended(source.Coin(), exponent, significand);
-    }
-    FloatStatus status;
-    const Extended ours = ExtendedRoundToInteger(a, status);
-    const HardwareExtended x87 = X87RoundToInt(a);
-    tally.Count(x87.flags);
-    if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {
-      if (differences++ == 0) {
-        ADD_FAILURE() << "round to integer(" << Hex(a) << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
-                      << ", ours " << Hex(ours) << " flags " << int{status.flags};
-      }
-    }
-  }
-  EXPECT_EQ(differences, 0);
+  const FlagTally tally = CompareWithX87(
+      "round to integer", kSeed + 12, ComparedFlags(),
+      [](OperandSource& source) {
+        Extended a = source.Any();
+        if (source.Coin()) {
+          // Values with 0 to 66 integer bits, often with a fraction of exactly one half.
+          const uint16_t exponent = static_cast<uint16_t>(kExponentBias - 3 + source.Below(70));
+          uint64_t significand = source.Significand() | kIntegerBit;
+          const int fraction_bits = 63 - (exponent - kExponentBias);
+          if (fraction_bits > 0 && fraction_bits < 64 && source.Coin()) {
+            significand = (significand >> fraction_bits << fraction_bits) | (uint64_t{1} << (fraction_bits - 1));
+          }
+          a = MakeExtended(source.Coin(), exponent, significand);
+        }
+        return std::tuple(a);
+      },
+      [](Extended a) { return WithStatus([&](FloatStatus& status) { return ExtendedRoundToInteger(a, status); }); }, X87RoundToInt);
   tally.ExpectReached("round to integer", kInvalidFlag | kDenormalFlag | kInexactFlag, false);
 }
 
 TEST_F(X87ReferenceTest, WideningMatches) {
-  OperandSource source(kSeed + 13);
-  int differences = 0;
-  FlagTally tally;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
-    uint64_t bits = source.Bits();
-    switch (source.Below(4)) {
-      case 0: bits &= 0x800FFFFFFFFFFFFF; break;                           // zeros and denormals
-      case 1: bits |= 0x7FF0000000000000; break;                           // infinities and NaNs
-      case 2: bits &= 0x800FFFFFFFFFFFFF >> source.Below(53); break;       // small denormals
-      default: break;
-    }
-    FloatStatus status;
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    const Extended ours = ExtendedFromDouble(d, status);
-    const HardwareExtended x87 = X87FromDouble(bits);
-    tally.Count(x87.flags);
-    if (ours != x87.value || FlagsDiffer(status.flags, x87.flags)) {
-      if (differences++ == 0) {
-        ADD_FAILURE() << "widen(" << std::hex << bits << "): x87 " << Hex(x87.value) << " flags " << int{x87.flags}
-                      << ", ours " << Hex(ours) << " flags " << int{status.flags};
-      }
-    }
-  }
-  EXPECT_EQ(differences, 0);
+  const FlagTally tally = CompareWithX87(
+      "widen", kSeed + 13, ComparedFlags(),
+      [](OperandSource& source) {
+        uint64_t bits = source.Bits();
+        switch (source.Below(4)) {
+          case 0: bits &= 0x800FFFFFFFFFFFFF; break;                           // zeros and denormals
+          case 1: bits |= 0x7FF0000000000000; break;                           // infinities and NaNs
+          case 2: bits &= 0x800FFFFFFFFFFFFF >> source.Below(53); break;       // small denormals
+          default: break;
+        }
+        return std::tuple(bits);
+      },
+      [](uint64_t bits) { return WithStatus([&](FloatStatus& status) { return ExtendedFromDouble(std::bit_cast<double>(bits), status); }); },
+      X87FromDouble);
   tally.ExpectReached("widen", kInvalidFlag | kDenormalFlag, false);
 }
 
+// The conversion raises nothing on either side: every flag the x87 raises is a difference.
 TEST_F(X87ReferenceTest, IntegerConversionMatches) {
-  OperandSource source(kSeed + 14);
-  int differences = 0;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
-    const int64_t n = static_cast<int64_t>(source.Bits() >> source.Below(64)) * (source.Coin() ? 1 : -1);
-    const Extended ours = ExtendedFromInt64(n);
-    const HardwareExtended x87 = X87FromInt64(n);
-    if (ours != x87.value || x87.flags != 0) {
-      if (differences++ == 0) ADD_FAILURE() << "from integer(" << n << "): x87 " << Hex(x87.value) << ", ours " << Hex(ours);
-    }
-  }
-  EXPECT_EQ(differences, 0);
+  CompareWithX87(
+      "from integer", kSeed + 14, kAllFlags,
+      [](OperandSource& source) {
+        return std::tuple(static_cast<int64_t>(source.Bits() >> source.Below(64)) * (source.Coin() ? 1 : -1));
+      },
+      [](int64_t n) { return Outcome<Extended>{ExtendedFromInt64(n), 0}; }, X87FromInt64);
 }
 
-HardwareExtended X87Negate(Extended a) {
-  X87Bytes in = ToX87(a), out{};
-  uint16_t status = 0;
-  asm volatile("fnclex\n\tfldt %[in]\n\tfchs\n\tfstpt %[out]\n\tfnstsw %[sw]"
-               : [out] "=m"(out), [sw] "=m"(status) : [in] "m"(in));
-  return HardwareExtended{FromX87(out), static_cast<uint8_t>(status & kFlagMask)};
-}
-
-// FISTP m64 of an integral value below 2^63 gives the integer itself.
-int64_t X87StoreInteger(Extended a) {
-  X87Bytes in = ToX87(a);
-  int64_t out = 0;
-  asm volatile("fldt %[in]\n\tfistpll %[out]" : [out] "=m"(out) : [in] "m"(in));
-  return out;
-}
-
+// Negation raises nothing on either side, and an integral value reads out as FISTP stores it.
 TEST_F(X87ReferenceTest, NegationAndIntegerReadoutMatch) {
-  OperandSource source(kSeed + 15);
-  int differences = 0;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
-    const Extended a = source.Any();
-    const HardwareExtended x87 = X87Negate(a);
-    if (ExtendedNegate(a) != x87.value || x87.flags != 0) {
-      if (differences++ == 0) ADD_FAILURE() << "negate(" << Hex(a) << "): x87 " << Hex(x87.value);
-    }
-    // An integral value with 1 to 63 integer bits, or zero.
-    const int integer_bits = static_cast<int>(source.Below(64));
-    const uint64_t integer = integer_bits == 0 ? 0 : ((source.Bits() >> 1) | uint64_t{1} << 62) >> (63 - integer_bits);
-    const Extended integral = ExtendedFromInt64(static_cast<int64_t>(integer));
-    if (ExtendedIntegralToUint64(integral) != static_cast<uint64_t>(X87StoreInteger(integral))) {
-      if (differences++ == 0) ADD_FAILURE() << "integer readout(" << Hex(integral) << ")";
-    }
-  }
-  EXPECT_EQ(differences, 0);
+  using Pair = std::pair<Extended, uint64_t>;
+  CompareWithX87(
+      "negate and integer readout", kSeed + 15, kAllFlags,
+      [](OperandSource& source) {
+        const Extended a = source.Any();
+        // An integral value with 1 to 63 integer bits, or zero.
+        const int integer_bits = static_cast<int>(source.Below(64));
+        const uint64_t integer =
+            integer_bits == 0 ? 0 : ((source.Bits() >> 1) | uint64_t{1} << 62) >> (63 - integer_bits);
+        return std::tuple(a, ExtendedFromInt64(static_cast<int64_t>(integer)));
+      },
+      [](Extended a, Extended integral) {
+        return Outcome<Pair>{Pair(ExtendedNegate(a), ExtendedIntegralToUint64(integral)), 0};
+      },
+      [](Extended a, Extended integral) {
+        const Outcome<Extended> negated = X87Negate(a);
+        return Outcome<Pair>{Pair(negated.value, static_cast<uint64_t>(X87StoreInteger(integral))), negated.flags};
+      });
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/fault_signals.h"
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include "testing/child_process.h"
 
 namespace sphere::platform {
 namespace {
@@ -138,18 +139,15 @@ void ExitWithSyndromeFound(int, siginfo_t*, void* context) {
 }
 
 bool SignalsCarryTheSyndrome(volatile int* read_only) {
-  const pid_t child = fork();
-  if (child == 0) {
+  const test::ChildResult probe = test::RunInChild([&] {
     struct sigaction action {};
     action.sa_sigaction = ExitWithSyndromeFound;
     action.sa_flags = SA_SIGINFO;
     sigaction(SIGSEGV, &action, nullptr);
     WriteTo(read_only);
-    _exit(2);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    return 2;
+  });
+  return probe.exit_code == 1;
 }
 #else
 // x86 always passes the page-fault error code.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -19,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_system_calls.h"
-#include "platform/redirected_descriptor.h"
 #include "platform/system_error.h"
+#include "testing/child_process.h"
+#include "testing/recording_system_calls.h"
+#include "testing/redirected_descriptor.h"
 
 namespace sphere::platform {
 namespace {
@@ -92,37 +92,17 @@ void Sleep(milliseconds ms) {
   }
 }
 
-// Runs body in a forked child, which exits with the code body returns; the child does only
-// async-signal-safe work and never returns into the test runner.
-template <typename Body>
-pid_t ForkChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  EXPECT_GT(child, 0);
-  return child;
-}
-
-// Waits for the child and gives its exit code, or -1 when it did not exit normally.
-int ExitCodeOf(pid_t child) {
-  int status = 0;
-  pid_t waited;
-  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-  }
-  if (waited != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST(PosixGetStdHandle, GivesDescriptorPlusOneOrNullWhenTheDescriptorIsNotOpen) {
   PosixSystemCalls calls;
   const int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
   Handle open0, closed0;
   {
-    RedirectedDescriptor input(0, null);
+    test::RedirectedDescriptor input(0, null);
     open0 = calls.GetStdHandle(kStdInputHandle);
   }
   {
-    RedirectedDescriptor input(0, -1);
+    test::RedirectedDescriptor input(0, -1);
     closed0 = calls.GetStdHandle(kStdInputHandle);
   }
   close(null);
@@ -182,7 +162,7 @@ TEST(PosixReadFile, RetriesWhenASignalInterruptsTheWait) {
   PosixSystemCalls calls;
   Pipe pipe;
   // The writer sends long after the signal has cut into the wait.
-  const pid_t late = ForkChild([&] {
+  test::ForkedChild late([&] {
     Sleep(milliseconds(400));
     return write(pipe.writer(), "7", 1) == 1 ? 0 : 1;
   });
@@ -193,7 +173,7 @@ TEST(PosixReadFile, RetriesWhenASignalInterruptsTheWait) {
     InterruptingAlarm alarm(milliseconds(100), milliseconds(0));
     ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
   }
-  EXPECT_EQ(ExitCodeOf(late), 0);
+  EXPECT_EQ(late.Wait().exit_code, 0);
   EXPECT_EQ(interruptions.load(), 1);
   ASSERT_TRUE(ok) << calls.GetLastError();
   EXPECT_EQ(std::string(buffer, buffer + delivered), "7");
@@ -203,14 +183,14 @@ TEST(PosixReadFile, WaitsOnANonBlockingDescriptorUntilTheWriterSends) {
   PosixSystemCalls calls;
   Pipe pipe;
   SetNonBlocking(pipe.reader());
-  const pid_t late = ForkChild([&] {
+  test::ForkedChild late([&] {
     Sleep(milliseconds(100));
     return write(pipe.writer(), "late", 4) == 4 ? 0 : 1;
   });
   uint8_t buffer[128];
   uint32_t delivered = 0;
   const bool ok = calls.ReadFile(HandleOf(pipe.reader()), buffer, sizeof buffer, delivered);
-  EXPECT_EQ(ExitCodeOf(late), 0);
+  EXPECT_EQ(late.Wait().exit_code, 0);
   ASSERT_TRUE(ok) << calls.GetLastError();
   EXPECT_EQ(std::string(buffer, buffer + delivered), "late");
 }
@@ -248,15 +228,15 @@ TEST(PosixReadFile, FailuresGiveTheMappedCode) {
 class PosixWriteFileTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PosixWriteFileTest, CompletesShortWritesUntilEveryByteIsOut) {
-  const bool nonBlocking = GetParam();
+  const bool non_blocking = GetParam();
   PosixSystemCalls calls;
   Pipe pipe;
-  if (nonBlocking) SetNonBlocking(pipe.writer());
+  if (non_blocking) SetNonBlocking(pipe.writer());
   std::string sent(1 << 20, '\0');
   for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 % 251);
   // The reader checks what arrives against its own copy of sent: 0 when all of it came
   // in order, 2 when a byte differs, 3 when it came short.
-  const pid_t reader = ForkChild([&] {
+  test::ForkedChild reader([&] {
     pipe.CloseWriter();
     char chunk[4096];
     size_t received = 0;
@@ -282,7 +262,7 @@ TEST_P(PosixWriteFileTest, CompletesShortWritesUntilEveryByteIsOut) {
                          static_cast<uint32_t>(sent.size()), written);
   }
   pipe.CloseWriter();
-  EXPECT_EQ(ExitCodeOf(reader), 0);
+  EXPECT_EQ(reader.Wait().exit_code, 0);
   EXPECT_GE(interruptions.load(), 1);
   ASSERT_TRUE(ok) << calls.GetLastError();
   EXPECT_EQ(written, sent.size());
@@ -322,11 +302,11 @@ TEST(PosixCodePage, TheSystemCodePageIsUtf8) {
 TEST(PosixWideCharToMultiByte, AsksTheSizeThenFillsForEveryUtf8CodePage) {
   PosixSystemCalls calls;
   const std::u16string text = u"r\u00E9\u20AC";  // 1 + 2 + 3 bytes
-  for (uint32_t codePage : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
-    const int32_t size = calls.WideCharToMultiByte(codePage, text, nullptr, 0);
-    ASSERT_EQ(size, 6) << codePage;
+  for (uint32_t code_page : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
+    const int32_t size = calls.WideCharToMultiByte(code_page, text, nullptr, 0);
+    ASSERT_EQ(size, 6) << code_page;
     std::vector<uint8_t> out(static_cast<size_t>(size));
-    ASSERT_EQ(calls.WideCharToMultiByte(codePage, text, out.data(), size), 6);
+    ASSERT_EQ(calls.WideCharToMultiByte(code_page, text, out.data(), size), 6);
     EXPECT_EQ(std::string(out.begin(), out.end()), "r\xC3\xA9\xE2\x82\xAC");
   }
 }
@@ -336,7 +316,7 @@ TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
   PosixSystemCalls calls;
   const std::u16string text{u's', char16_t{0xDCE9}, u'x', char16_t{0xDCFF}, char16_t{0xDBFF}};
   const struct {
-    uint32_t codePage;
+    uint32_t code_page;
     std::string expected;
   } cases[] = {
       {kCodePageOem, "s\xE9x\xFF?"},
@@ -344,11 +324,11 @@ TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
       {kCodePageUtf8, "s?x??"},
   };
   for (const auto& c : cases) {
-    const int32_t size = calls.WideCharToMultiByte(c.codePage, text, nullptr, 0);
-    ASSERT_EQ(size, static_cast<int32_t>(c.expected.size())) << c.codePage;
+    const int32_t size = calls.WideCharToMultiByte(c.code_page, text, nullptr, 0);
+    ASSERT_EQ(size, static_cast<int32_t>(c.expected.size())) << c.code_page;
     std::vector<uint8_t> out(static_cast<size_t>(size));
-    ASSERT_EQ(calls.WideCharToMultiByte(c.codePage, text, out.data(), size), size) << c.codePage;
-    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.codePage;
+    ASSERT_EQ(calls.WideCharToMultiByte(c.code_page, text, out.data(), size), size) << c.code_page;
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.code_page;
   }
 }
 
@@ -364,11 +344,11 @@ TEST(PosixWideCharToMultiByte, FailsForASmallBufferOrAnUnknownCodePage) {
 TEST(ReplaceSystemCalls, RoutesEveryCallThroughTheInstalledTableAndRestores) {
   const int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
-  RedirectedDescriptor input(0, null);
+  test::RedirectedDescriptor input(0, null);
   close(null);
   {
-    RecordingSystemCalls fake;
-    fake.stdHandles[kStdInputHandle] = 42;
+    test::RecordingSystemCalls fake;
+    fake.std_handles[kStdInputHandle] = 42;
     EXPECT_EQ(GetStdHandle(kStdInputHandle), 42);
     uint32_t written = 0;
     EXPECT_TRUE(WriteFile(42, reinterpret_cast<const uint8_t*>("hi"), 2, written));

@@ -8,7 +8,7 @@ namespace sphere::platform {
 namespace {
 
 struct ErrnoCase {
-  int errnoValue;
+  int errno_value;
   uint32_t expected;
 };
 
@@ -22,7 +22,7 @@ TEST(SystemErrorFromErrno, MapsEachErrnoToTheWindowsCodeOfTheSameMeaning) {
       {0, 31},      {-1, 31},
   };
   for (const ErrnoCase& c : cases) {
-    EXPECT_EQ(SystemErrorFromErrno(c.errnoValue), c.expected) << "errno " << c.errnoValue;
+    EXPECT_EQ(SystemErrorFromErrno(c.errno_value), c.expected) << "errno " << c.errno_value;
   }
 }
 

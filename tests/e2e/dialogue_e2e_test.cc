@@ -4,10 +4,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/e2e/child_process.h"
+#include "testing/temp_dir.h"
+#include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {
 namespace {
+
+using test::ChildResult;
+using test::CommandSetup;
+using test::OutputKind;
+using test::ReadFile;
+using test::TempDir;
 
 struct DialogueCase {
   const char* name;
@@ -30,9 +37,9 @@ void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
 class DialogueTest : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueTest, WritesTheThreeLinesAndEndsWithZero) {
-  RunSetup setup;
+  CommandSetup setup;
   setup.input_bytes = GetParam().input;
-  const RunResult run = RunProgram(setup);
+  const ChildResult run = RunProgram(setup);
   EXPECT_EQ(run.out, GetParam().expected_out);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0);
@@ -77,9 +84,9 @@ TEST(DialogueDigits, FixedFieldsShowTheFormulasToTheLastBit) {
   GTEST_SKIP() << "needs the x87 unit as the reference";
 #else
   for (const char* radius : {"123456789", "987654321.25", "4.5e8", "271828182845.75", "6.02214076e11"}) {
-    RunSetup setup;
+    CommandSetup setup;
     setup.input_bytes = std::string(radius) + "\n";
-    const RunResult run = RunProgram(setup);
+    const ChildResult run = RunProgram(setup);
     ASSERT_EQ(run.exit_code, 0) << radius;
     const double r = std::strtod(radius, nullptr);
     const std::string lines = run.out.substr(run.out.find("polomer:"));
@@ -94,9 +101,9 @@ TEST(DialogueDigits, FixedFieldsShowTheFormulasToTheLastBit) {
 }
 
 TEST(DialogueDigits, VolumeFrom2To120OnIsInExponentNotation) {
-  RunSetup setup;
+  CommandSetup setup;
   setup.input_bytes = "1e12\n";
-  const RunResult run = RunProgram(setup);
+  const ChildResult run = RunProgram(setup);
   EXPECT_NE(run.out.find("polomer:1000000000000.00\r\nobjem je: 4.2E+0036\r\npovrch je"), std::string::npos)
       << run.out;
 }
@@ -105,10 +112,10 @@ TEST(DialogueOutput, FileReceivesEverythingInOneWriteAtTheEnd) {
   if (system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   const std::string trace = dir.path() + "/trace";
-  RunSetup setup;
+  CommandSetup setup;
   setup.input_bytes = "2\n";
-  setup.trace_prefix = {"/usr/bin/strace", "-qq", "-e", "trace=write", "-o", trace};
-  const RunResult run = RunProgram(setup);
+  const ChildResult run =
+      RunProgram(setup, ProgramPath(), {"/usr/bin/strace", "-qq", "-e", "trace=write", "-o", trace});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out.size(), 63u);
   const std::string calls = ReadFile(trace);
@@ -120,10 +127,10 @@ TEST(DialogueOutput, FileReceivesEverythingInOneWriteAtTheEnd) {
 }
 
 TEST(DialogueOutput, PipeWithoutReaderFailsOnlyAtTheUnreportedFinalClose) {
-  RunSetup setup;
+  CommandSetup setup;
   setup.input_bytes = "2\n";
   setup.output = OutputKind::kPipeNoReader;
-  const RunResult run = RunProgram(setup);
+  const ChildResult run = RunProgram(setup);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");

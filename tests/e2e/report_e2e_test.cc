@@ -4,13 +4,20 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "tests/e2e/child_process.h"
+#include "testing/renamed_copy.h"
+#include "testing/temp_dir.h"
+#include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {
 namespace {
+
+using test::ChildResult;
+using test::CommandSetup;
+using test::InputKind;
+using test::OutputKind;
+using test::TempDir;
 
 struct FailureCase {
   const char* name;
@@ -29,11 +36,11 @@ class FailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTest, IsReportedOnStandardErrorWithExitCodeOne) {
   const FailureCase& c = GetParam();
-  RunSetup setup;
+  CommandSetup setup;
   setup.input = c.input;
   setup.input_bytes = c.input_bytes;
   setup.output = c.output;
-  const RunResult run = RunProgram(setup);
+  const ChildResult run = RunProgram(setup);
   EXPECT_TRUE(IsReport(run.err, "sphere", c.kind, c.message)) << run.err;
   EXPECT_EQ(run.exit_code, 1);
   if (c.output == OutputKind::kFile) {
@@ -67,14 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ReportModule, FileNameIsWrittenLiterally) {
-  TempDir dir;
   for (const std::string name : {"sp%s%n%p", "sph\xc3\xa9re", "a%d%x%%", "sph\xe9re\xff"}) {
-    const std::string copy = dir.path() + "/" + name;
-    std::filesystem::copy_file(ProgramPath(), copy);
-    RunSetup setup;
-    setup.program = copy;
+    const test::RenamedCopy copy(name, ProgramPath());
+    CommandSetup setup;
     setup.input_bytes = "abc\n";
-    const RunResult run = RunProgram(setup);
+    const ChildResult run = RunProgram(setup, copy.path());
     EXPECT_TRUE(IsReport(run.err, name, "EInOutError", "Invalid numeric input."))
         << run.err;
     EXPECT_EQ(run.exit_code, 1);
@@ -82,7 +86,7 @@ TEST(ReportModule, FileNameIsWrittenLiterally) {
 }
 
 TEST(ReportOffset, StaysTheSameBetweenRunsOfOneBinary) {
-  RunSetup setup;
+  CommandSetup setup;
   setup.input_bytes = "abc\n";
   const std::string first = RunProgram(setup).err;
   const std::string second = RunProgram(setup).err;
@@ -107,11 +111,11 @@ TEST(ReportFullFileSystem, FinalCloseFailsUnreported) {
   }
   // The output file lives on the full file system.
   const std::string out = dir.path() + "/out";
-  RunSetup setup;
+  CommandSetup setup;
   setup.input_bytes = "2\n";
   setup.output = OutputKind::kFile;
   setup.output_path = out;
-  const RunResult run = RunProgram(setup);
+  const ChildResult run = RunProgram(setup);
   umount(dir.path().c_str());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");

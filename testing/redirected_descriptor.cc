@@ -1,11 +1,11 @@
-#include "platform/redirected_descriptor.h"
+#include "testing/redirected_descriptor.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace sphere::platform {
+namespace sphere::test {
 
 // saved_ is -1 when target was not open to begin with; the scope then ends with it closed.
 RedirectedDescriptor::RedirectedDescriptor(int target, int source) : target_(target), saved_(dup(target)) {
@@ -27,4 +27,4 @@ RedirectedDescriptor::~RedirectedDescriptor() {
   close(saved_);
 }
 
-}  // namespace sphere::platform
+}  // namespace sphere::test

@@ -1,15 +1,18 @@
-#include "platform/recording_system_calls.h"
+#include "testing/recording_system_calls.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/posix_system_calls.h"
+#include "platform/system_calls.h"
 
-namespace sphere::platform {
+namespace sphere::test {
 
-RecordingSystemCalls::RecordingSystemCalls() : replaced_(ReplaceSystemCalls(this)) {}
+using platform::Handle;
 
-RecordingSystemCalls::~RecordingSystemCalls() { ReplaceSystemCalls(replaced_); }
+RecordingSystemCalls::RecordingSystemCalls() : replaced_(platform::ReplaceSystemCalls(this)) {}
+
+RecordingSystemCalls::~RecordingSystemCalls() { platform::ReplaceSystemCalls(replaced_); }
 
 void RecordingSystemCalls::AddInput(std::string_view bytes) { input_.push_back({std::string(bytes), 0, 0}); }
 
@@ -17,15 +20,15 @@ void RecordingSystemCalls::AddReadFailure(uint32_t code) { input_.push_back({std
 
 Handle RecordingSystemCalls::GetStdHandle(int32_t which) {
   calls.push_back("GetStdHandle(" + std::to_string(which) + ")");
-  const auto found = stdHandles.find(which);
-  const Handle handle = found != stdHandles.end() ? found->second : kInvalidHandleValue;
-  if (handle == kInvalidHandleValue) lastError_ = stdHandleError;
+  const auto found = std_handles.find(which);
+  const Handle handle = found != std_handles.end() ? found->second : platform::kInvalidHandleValue;
+  if (handle == platform::kInvalidHandleValue) last_error_ = std_handle_error;
   return handle;
 }
 
 uint32_t RecordingSystemCalls::GetFileType(Handle handle) {
   calls.push_back("GetFileType(" + std::to_string(handle) + ")");
-  return fileType;
+  return file_type;
 }
 
 bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
@@ -34,7 +37,7 @@ bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t cou
   if (input_.empty()) return true;
   ReadStep& step = input_.front();
   if (step.error != 0) {
-    lastError_ = step.error;
+    last_error_ = step.error;
     input_.pop_front();
     return false;
   }
@@ -49,8 +52,8 @@ bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t cou
 bool RecordingSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) {
   calls.push_back("WriteFile(" + std::to_string(handle) + ", " + std::to_string(count) + ")");
   put = 0;
-  if (writeError != 0) {
-    lastError_ = writeError;
+  if (write_error != 0) {
+    last_error_ = write_error;
     return false;
   }
   written.append(reinterpret_cast<const char*>(bytes), count);
@@ -63,21 +66,25 @@ bool RecordingSystemCalls::CloseHandle(Handle handle) {
   return true;
 }
 
-uint32_t RecordingSystemCalls::GetLastError() { return lastError_; }
+uint32_t RecordingSystemCalls::GetLastError() { return last_error_; }
 
 uint32_t RecordingSystemCalls::GetACP() {
   calls.push_back("GetACP()");
-  return kCodePageUtf8;
+  return platform::kCodePageUtf8;
 }
 
-int32_t RecordingSystemCalls::WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+int32_t RecordingSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                                                   int32_t capacity) {
-  calls.push_back("WideCharToMultiByte(" + std::to_string(codePage) + ", " + std::to_string(text.size()) + ", " +
+  calls.push_back("WideCharToMultiByte(" + std::to_string(code_page) + ", " + std::to_string(text.size()) + ", " +
                   std::to_string(capacity) + ")");
-  PosixSystemCalls real;
-  const int32_t result = real.WideCharToMultiByte(codePage, text, out, capacity);
-  if (result == 0 && !text.empty()) lastError_ = real.GetLastError();
+  if (conversion_error != 0) {
+    last_error_ = conversion_error;
+    return 0;
+  }
+  platform::PosixSystemCalls real;
+  const int32_t result = real.WideCharToMultiByte(code_page, text, out, capacity);
+  if (result == 0 && !text.empty()) last_error_ = real.GetLastError();
   return result;
 }
 
-}  // namespace sphere::platform
+}  // namespace sphere::test

@@ -11,11 +11,11 @@
 
 #include "platform/system_calls.h"
 
-namespace sphere::platform {
+namespace sphere::test {
 
 // Installed for its lifetime: the constructor installs it, the destructor puts back
 // the table it replaced. Calls are recorded as text, e.g. "WriteFile(2, 128)".
-class RecordingSystemCalls final : public SystemCalls {
+class RecordingSystemCalls final : public platform::SystemCalls {
  public:
   // Installs this fake.
   RecordingSystemCalls();
@@ -34,30 +34,33 @@ class RecordingSystemCalls final : public SystemCalls {
   // The bytes of every successful WriteFile, in order.
   std::string written;
   // The handle each standard handle number gives; kInvalidHandleValue makes it fail.
-  std::map<int32_t, Handle> stdHandles{{kStdInputHandle, 1}, {kStdOutputHandle, 2}, {kStdErrorHandle, 3}};
+  std::map<int32_t, platform::Handle> std_handles{
+      {platform::kStdInputHandle, 1}, {platform::kStdOutputHandle, 2}, {platform::kStdErrorHandle, 3}};
   // The code a failing GetStdHandle sets.
-  uint32_t stdHandleError = 6;
+  uint32_t std_handle_error = 6;
   // What GetFileType gives for every handle.
-  uint32_t fileType = kFileTypeDisk;
+  uint32_t file_type = platform::kFileTypeDisk;
   // When non-zero, every WriteFile fails with this code and writes nothing.
-  uint32_t writeError = 0;
+  uint32_t write_error = 0;
+  // When non-zero, every WideCharToMultiByte yields no bytes and fails with this code.
+  uint32_t conversion_error = 0;
 
-  // Records the call; answers from stdHandles.
-  Handle GetStdHandle(int32_t which) override;
-  // Records the call; answers fileType.
-  uint32_t GetFileType(Handle handle) override;
+  // Records the call; answers from std_handles.
+  platform::Handle GetStdHandle(int32_t which) override;
+  // Records the call; answers file_type.
+  uint32_t GetFileType(platform::Handle handle) override;
   // Records the call; answers from the queued input.
-  bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
-  // Records the call; appends to written unless writeError is set.
-  bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) override;
+  bool ReadFile(platform::Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
+  // Records the call; appends to written unless write_error is set.
+  bool WriteFile(platform::Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) override;
   // Records the call; always succeeds.
-  bool CloseHandle(Handle handle) override;
+  bool CloseHandle(platform::Handle handle) override;
   // The code of this fake's last failure; not recorded.
   uint32_t GetLastError() override;
   // Records the call; UTF-8.
   uint32_t GetACP() override;
-  // Records the call; converts as the real call does.
-  int32_t WideCharToMultiByte(uint32_t codePage, std::u16string_view text, uint8_t* out,
+  // Records the call; converts as the real call does unless conversion_error is set.
+  int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                               int32_t capacity) override;
 
  private:
@@ -68,9 +71,9 @@ class RecordingSystemCalls final : public SystemCalls {
     uint32_t error;     // non-zero: the read fails with this code
   };
 
-  std::deque<ReadStep> input_;  // queued ReadFile outcomes, first due in front
-  uint32_t lastError_ = 0;      // what GetLastError gives
-  SystemCalls* replaced_;       // reinstalled by the destructor
+  std::deque<ReadStep> input_;       // queued ReadFile outcomes, first due in front
+  uint32_t last_error_ = 0;          // what GetLastError gives
+  platform::SystemCalls* replaced_;  // reinstalled by the destructor
 };
 
-}  // namespace sphere::platform
+}  // namespace sphere::test

@@ -1,7 +1,7 @@
 // Points a standard descriptor elsewhere for a scope, for tests on real descriptors.
 #pragma once
 
-namespace sphere::platform {
+namespace sphere::test {
 
 // Saves target with dup, makes it a copy of source (or closes it when source is -1),
 // and restores the saved descriptor when the scope ends.
@@ -19,4 +19,4 @@ class RedirectedDescriptor {
   int saved_;
 };
 
-}  // namespace sphere::platform
+}  // namespace sphere::test
