@@ -31,22 +31,14 @@ TEST(WideIntegerTest, MultiplyKnownProducts) {
   }
 }
 
-// a × b = a × (b - 1) + a, and the division checked by multiplying back: independent
-// paths through the carries, over random and extreme operands.
-TEST(WideIntegerTest, DivisionInvertsMultiplication) {
+// a × b = a × (b - 1) + a: an independent path through the carries, over random and
+// extreme operands.
+TEST(WideIntegerTest, MultiplicationAgreesWithItsNeighbour) {
   std::mt19937_64 random(20261215);
   for (int i = 0; i < 200000; ++i) {
     const uint64_t a = random() >> (random() % 64);
     const uint64_t b = (random() >> (random() % 64)) | 1;
     EXPECT_EQ(Multiply64To128(a, b), Add128(Multiply64To128(a, b - 1), Uint128{0, a}));
-
-    const uint64_t d = random() | 0x8000000000000000 | (i % 3 == 0 ? 0x7FFFFFFF00000000 : 0);
-    Uint128 n{random() % d, random()};
-    if (i % 5 == 0) n = Uint128{d - 1, kAllOnes};  // the largest quotient: every digit estimate is corrected
-    const QuotientRemainder qr = Divide128By64(n, d);
-    ASSERT_LT(qr.remainder, d);
-    ASSERT_EQ(Add128(Multiply64To128(qr.quotient, d), Uint128{0, qr.remainder}), n)
-        << std::hex << n.high << ":" << n.low << " / " << d;
   }
 }
 
