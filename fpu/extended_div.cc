@@ -15,23 +15,26 @@ constexpr uint64_t kHalfBelow = 0x8000000000000000;
 
 Extended ExtendedDiv(Extended a, Extended b, FloatStatus& status) {
   const OperandClass class_a = ClassOf(a), class_b = ClassOf(b);
-  if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
-      IsNaNClass(class_b)) {
-    return PropagateNaN(a, class_a, b, class_b, status);
-  }
   const bool negative = SignOf(a) != SignOf(b);
-  const Extended infinity = MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
-  const Extended zero = MakeExtended(negative, 0, 0);
-  if (class_a == OperandClass::kInfinity && class_b == OperandClass::kInfinity) return InvalidResult(status);
-  if (class_a == OperandClass::kZero && class_b == OperandClass::kZero) return InvalidResult(status);
-  if (class_b == OperandClass::kZero) {
-    // A finite dividend over zero: the x87 reports the zero divide alone, even for a denormal.
-    if (class_a != OperandClass::kInfinity) status.flags |= kZeroDivideFlag;
-    return infinity;
+  // Two normal operands, the common case, need none of the special cases.
+  if (class_a != OperandClass::kNormal || class_b != OperandClass::kNormal) {
+    if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
+        IsNaNClass(class_b)) {
+      return PropagateNaN(a, class_a, b, class_b, status);
+    }
+    const Extended infinity = MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
+    const Extended zero = MakeExtended(negative, 0, 0);
+    if (class_a == OperandClass::kInfinity && class_b == OperandClass::kInfinity) return InvalidResult(status);
+    if (class_a == OperandClass::kZero && class_b == OperandClass::kZero) return InvalidResult(status);
+    if (class_b == OperandClass::kZero) {
+      // A finite dividend over zero: the x87 reports the zero divide alone, even for a denormal.
+      if (class_a != OperandClass::kInfinity) status.flags |= kZeroDivideFlag;
+      return infinity;
+    }
+    if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
+    if (class_a == OperandClass::kInfinity) return infinity;
+    if (class_b == OperandClass::kInfinity || class_a == OperandClass::kZero) return zero;
   }
-  if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
-  if (class_a == OperandClass::kInfinity) return infinity;
-  if (class_b == OperandClass::kInfinity || class_a == OperandClass::kZero) return zero;
 
   const Normalized x = Normalize(a), y = Normalize(b);
   int32_t exponent = x.exponent - y.exponent + kExponentBias;
