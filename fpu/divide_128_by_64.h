@@ -1,7 +1,8 @@
 // Division of a 128-bit integer by a 64-bit one with a 64-bit quotient: the processor's
 // own instruction where it has one (x86-64), elsewhere multiplication by a reciprocal
 // with a correction step (Möller and Granlund, "Improved division by invariant
-// integers", 2011), since a long division there costs several library calls.
+// integers", 2011): a long division there needs several narrower divisions, each slow
+// or, on 32-bit x86, a library call.
 #pragma once
 
 #include <array>
@@ -31,8 +32,8 @@ inline constexpr std::array<uint16_t, 256> kFirstEstimate = [] {
 }  // namespace reciprocal_detail
 
 // floor((2^128 - 1) ÷ d) - 2^64 for a divisor with its top bit set: the 64 bits that
-// DivideByReciprocal needs, from one table look-up and three Newton steps of growing
-// precision (11, 21, 34 and 64 bits), then one correction by at most 1.
+// DivideByReciprocal needs, from one table look-up and three Newton steps (the estimate
+// grows from 11 to 21, 34 and 64 bits), then one correction by at most 1.
 constexpr uint64_t Reciprocal64(uint64_t d) {
   const uint64_t d0 = d & 1;
   const uint64_t d9 = d >> 55;                 // 256 to 511

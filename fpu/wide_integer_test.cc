@@ -24,6 +24,10 @@ TEST(WideIntegerTest, MultiplyKnownProducts) {
       {0x8000000000000000, 2, {1, 0}},
       {0xDE0B6B3A76400000, 0xDE0B6B3A76400000, {0xC097CE7BC90715B3, 0x4B9F100000000000}},  // (1.6e19)^2
   };
+  // Evaluated by the compiler, the partial products serve on every target.
+  static_assert(Multiply64To128(kAllOnes, kAllOnes) == Uint128{0xFFFFFFFFFFFFFFFE, 0x0000000000000001});
+  static_assert(Multiply64To128(0xDE0B6B3A76400000, 0xDE0B6B3A76400000) ==
+                Uint128{0xC097CE7BC90715B3, 0x4B9F100000000000});
   for (const Case& c : cases) {
     const Uint128 p = Multiply64To128(c.a, c.b);
     EXPECT_EQ(p.high, c.product.high) << std::hex << c.a << " * " << c.b;
