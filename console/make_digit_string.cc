@@ -9,21 +9,31 @@ namespace {
 
 // Digits that come out of the one integer conversion: D1 to D18.
 constexpr int32_t kSignificantDigits = 18;
+constexpr int32_t kHalfDigits = kSignificantDigits / 2;
+constexpr uint64_t kTenToThe9 = 1000000000;
+constexpr uint64_t kTenToThe18 = kTenToThe9 * kTenToThe9;
 
 }  // namespace
 
 DigitString GenerateDigits(fpu::Extended scaled) {
   DigitString result;
-  fpu::Extended y = fpu::RoundToInteger(fpu::Multiply(scaled, TenPowersLow[17]));
+  // An integral value below 1.6 × 10^18 < 2^64: its comparison with 10^18 and the
+  // subtraction are exact and raise nothing, so they are done on the integer.
+  uint64_t integer = fpu::IntegralToUint64(fpu::RoundToInteger(fpu::Multiply(scaled, TenPowersLow[17])));
   result.digits[0] = '0';
-  if (fpu::Compare(y, TenPowersLow[18]) != fpu::Ordering::kLess) {
+  if (integer >= kTenToThe18) {
     result.digits[0] = '1';
-    y = fpu::Subtract(y, TenPowersLow[18]);
+    integer -= kTenToThe18;
   }
-  uint64_t integer = fpu::IntegralToUint64(y);  // below 10^18
-  for (int32_t j = kSignificantDigits; j >= 1; --j) {
-    result.digits[j] = static_cast<uint8_t>('0' + integer % 10);
-    integer /= 10;
+  // Two halves of 9 digits each, converted side by side in 32-bit arithmetic, so that
+  // the two chains of divisions by 10 overlap.
+  uint32_t high = static_cast<uint32_t>(integer / kTenToThe9);
+  uint32_t low = static_cast<uint32_t>(integer % kTenToThe9);
+  for (int32_t j = kHalfDigits; j >= 1; --j) {
+    result.digits[j] = static_cast<uint8_t>('0' + high % 10);
+    result.digits[j + kHalfDigits] = static_cast<uint8_t>('0' + low % 10);
+    high /= 10;
+    low /= 10;
   }
   return result;
 }

@@ -1,36 +1,47 @@
 // Division (FDIV).
+#include "fpu/divide_128_by_64.h"
 #include "fpu/extended_ops.h"
 #include "fpu/nan_propagation.h"
 #include "fpu/operand_class.h"
 #include "fpu/round_pack.h"
-#include "fpu/wide_integer.h"
 
 namespace sphere::fpu {
+namespace {
+
+// The bits below a result's last place that stand for exactly one half of it.
+constexpr uint64_t kHalfBelow = 0x8000000000000000;
+
+}  // namespace
 
 Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status) {
   const OperandClass class_a = ClassOf(a), class_b = ClassOf(b);
-  if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
-      IsNaNClass(class_b)) {
-    return PropagateNaN(a, class_a, b, class_b, status);
-  }
   const bool negative = SignOf(a) != SignOf(b);
-  const Extended infinity = MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
-  const Extended zero = MakeExtended(negative, 0, 0);
-  if (class_a == OperandClass::kInfinity && class_b == OperandClass::kInfinity) return InvalidResult(status);
-  if (class_a == OperandClass::kZero && class_b == OperandClass::kZero) return InvalidResult(status);
-  if (class_b == OperandClass::kZero) {
-    // A finite dividend over zero: the x87 reports the zero divide alone, even for a denormal.
-    if (class_a != OperandClass::kInfinity) status.flags |= kZeroDivideFlag;
-    return infinity;
+  // Two normal operands, the common case, need none of the special cases.
+  if (class_a != OperandClass::kNormal || class_b != OperandClass::kNormal) {
+    if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
+        IsNaNClass(class_b)) {
+      return PropagateNaN(a, class_a, b, class_b, status);
+    }
+    const Extended infinity = MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
+    const Extended zero = MakeExtended(negative, 0, 0);
+    if (class_a == OperandClass::kInfinity && class_b == OperandClass::kInfinity) return InvalidResult(status);
+    if (class_a == OperandClass::kZero && class_b == OperandClass::kZero) return InvalidResult(status);
+    if (class_b == OperandClass::kZero) {
+      // A finite dividend over zero: the x87 reports the zero divide alone, even for a denormal.
+      if (class_a != OperandClass::kInfinity) status.flags |= kZeroDivideFlag;
+      return infinity;
+    }
+    if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
+    if (class_a == OperandClass::kInfinity) return infinity;
+    if (class_b == OperandClass::kInfinity || class_a == OperandClass::kZero) return zero;
   }
-  if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
-  if (class_a == OperandClass::kInfinity) return infinity;
-  if (class_b == OperandClass::kInfinity || class_a == OperandClass::kZero) return zero;
 
   const Normalized x = Normalize(a), y = Normalize(b);
   int32_t exponent = x.exponent - y.exponent + kExponentBias;
-  // The dividend is placed so that the quotient has exactly 64 bits, then a second
-  // division of the remainder gives 64 more for rounding; what is left is the sticky bit.
+  // The dividend is placed so that the quotient has exactly 64 bits. Of the bits below
+  // it, rounding (also of a tiny result, shifted first) sees only whether they are zero,
+  // below a half, a half or above: twice the remainder against the divisor tells, so a
+  // stand-in word of that class replaces a second division.
   Uint128 dividend;
   if (x.significand >= y.significand) {
     dividend = Uint128{x.significand >> 1, x.significand << 63};
@@ -38,9 +49,13 @@ Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status) {
     dividend = Uint128{x.significand, 0};
     --exponent;
   }
-  const QuotientRemainder first = Divide128By64(dividend, y.significand);
-  const QuotientRemainder second = Divide128By64(Uint128{first.remainder, 0}, y.significand);
-  const Uint128 quotient{first.quotient, second.quotient | (second.remainder != 0 ? 1 : 0)};
+  const QuotientRemainder qr = Divide128By64(dividend, y.significand);
+  uint64_t below = 0;
+  if (qr.remainder != 0) {
+    const uint64_t rest = y.significand - qr.remainder;
+    below = qr.remainder < rest ? 1 : qr.remainder == rest ? kHalfBelow : kHalfBelow | 1;
+  }
+  const Uint128 quotient{qr.quotient, below};
   return RoundPackExtended(negative, exponent, quotient, status);
 }
 

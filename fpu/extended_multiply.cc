@@ -9,17 +9,20 @@ namespace sphere::fpu {
 
 Extended ExtendedMultiply(Extended a, Extended b, FloatStatus& status) {
   const OperandClass class_a = ClassOf(a), class_b = ClassOf(b);
-  if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
-      IsNaNClass(class_b)) {
-    return PropagateNaN(a, class_a, b, class_b, status);
-  }
   const bool negative = SignOf(a) != SignOf(b);
-  if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
-  if (class_a == OperandClass::kInfinity || class_b == OperandClass::kInfinity) {
-    if (class_a == OperandClass::kZero || class_b == OperandClass::kZero) return InvalidResult(status);
-    return MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
+  // Two normal operands, the common case, need none of the special cases.
+  if (class_a != OperandClass::kNormal || class_b != OperandClass::kNormal) {
+    if (class_a == OperandClass::kUnsupported || class_b == OperandClass::kUnsupported || IsNaNClass(class_a) ||
+        IsNaNClass(class_b)) {
+      return PropagateNaN(a, class_a, b, class_b, status);
+    }
+    if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
+    if (class_a == OperandClass::kInfinity || class_b == OperandClass::kInfinity) {
+      if (class_a == OperandClass::kZero || class_b == OperandClass::kZero) return InvalidResult(status);
+      return MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
+    }
+    if (class_a == OperandClass::kZero || class_b == OperandClass::kZero) return MakeExtended(negative, 0, 0);
   }
-  if (class_a == OperandClass::kZero || class_b == OperandClass::kZero) return MakeExtended(negative, 0, 0);
 
   const Normalized x = Normalize(a), y = Normalize(b);
   Uint128 product = Multiply64To128(x.significand, y.significand);  // in [2^126, 2^128)

@@ -1,9 +1,10 @@
-// 128-bit unsigned integers built from 64- and 32-bit pieces, so that the extended
+// 128-bit unsigned integers as pairs of 64-bit halves, so that the extended
 // arithmetic needs neither a compiler's 128-bit type nor the host's floating point.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace sphere::fpu {
 
@@ -14,12 +15,6 @@ struct Uint128 {
 
   // Equality of the 128 bits.
   friend constexpr bool operator==(const Uint128&, const Uint128&) = default;
-};
-
-// A quotient and remainder of a 128-by-64-bit division.
-struct QuotientRemainder {
-  uint64_t quotient;
-  uint64_t remainder;
 };
 
 // a + b modulo 2^128.
@@ -59,8 +54,16 @@ constexpr Uint128 ShiftRightJam128(Uint128 a, int count) {
   return Uint128{a.high >> count, (a.high << (64 - count)) | (a.low >> count) | (lost != 0 ? 1 : 0)};
 }
 
-// The full product a × b, from four 32 × 32-bit partial products.
+// The full product a × b: the processor's 64 × 64-bit multiplication where it gives
+// the high half (x86-64), elsewhere four 32 × 32-bit partial products.
 constexpr Uint128 Multiply64To128(uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+  if (!std::is_constant_evaluated()) {
+    uint64_t high, low;
+    asm("mulq %3" : "=a"(low), "=d"(high) : "%a"(a), "rm"(b) : "cc");
+    return Uint128{high, low};
+  }
+#endif
   const uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
   const uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
   const uint64_t low_low = a_low * b_low;
@@ -71,32 +74,6 @@ constexpr Uint128 Multiply64To128(uint64_t a, uint64_t b) {
   const uint64_t middle = (low_low >> 32) + (low_high & 0xFFFFFFFF) + (high_low & 0xFFFFFFFF);
   return Uint128{high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
                  (middle << 32) | (low_low & 0xFFFFFFFF)};
-}
-
-// n ÷ d for a divisor with its top bit set and n.high < d, so that the quotient fits
-// 64 bits. Long division in two 32-bit digits, each estimated from the divisor's top
-// half and corrected at most twice (Knuth's algorithm D).
-constexpr QuotientRemainder Divide128By64(Uint128 n, uint64_t d) {
-  const uint64_t d_high = d >> 32, d_low = d & 0xFFFFFFFF;
-  const uint64_t n_mid = n.low >> 32, n_low = n.low & 0xFFFFFFFF;
-
-  // One quotient digit of (top : next) ÷ d, where top < d; top becomes the remainder.
-  auto digit = [&](uint64_t& top, uint64_t next) {
-    uint64_t q = top / d_high;
-    uint64_t r = top - q * d_high;
-    while (q > 0xFFFFFFFF || q * d_low > ((r << 32) | next)) {
-      --q;
-      r += d_high;
-      if (r > 0xFFFFFFFF) break;
-    }
-    top = ((top << 32) | next) - q * d;  // exact modulo 2^64: the true value is below d
-    return q;
-  };
-
-  uint64_t top = n.high;
-  const uint64_t q_high = digit(top, n_mid);
-  const uint64_t q_low = digit(top, n_low);
-  return QuotientRemainder{(q_high << 32) | q_low, top};
 }
 
 // Number of leading zero bits of a non-zero 64-bit value.

@@ -24,6 +24,10 @@ TEST(WideIntegerTest, MultiplyKnownProducts) {
       {0x8000000000000000, 2, {1, 0}},
       {0xDE0B6B3A76400000, 0xDE0B6B3A76400000, {0xC097CE7BC90715B3, 0x4B9F100000000000}},  // (1.6e19)^2
   };
+  // Evaluated by the compiler, the partial products serve on every target.
+  static_assert(Multiply64To128(kAllOnes, kAllOnes) == Uint128{0xFFFFFFFFFFFFFFFE, 0x0000000000000001});
+  static_assert(Multiply64To128(0xDE0B6B3A76400000, 0xDE0B6B3A76400000) ==
+                Uint128{0xC097CE7BC90715B3, 0x4B9F100000000000});
   for (const Case& c : cases) {
     const Uint128 p = Multiply64To128(c.a, c.b);
     EXPECT_EQ(p.high, c.product.high) << std::hex << c.a << " * " << c.b;
@@ -31,22 +35,14 @@ TEST(WideIntegerTest, MultiplyKnownProducts) {
   }
 }
 
-// a × b = a × (b - 1) + a, and the division checked by multiplying back: independent
-// paths through the carries, over random and extreme operands.
-TEST(WideIntegerTest, DivisionInvertsMultiplication) {
+// a × b = a × (b - 1) + a: an independent path through the carries, over random and
+// extreme operands.
+TEST(WideIntegerTest, MultiplicationAgreesWithItsNeighbour) {
   std::mt19937_64 random(20261215);
   for (int i = 0; i < 200000; ++i) {
     const uint64_t a = random() >> (random() % 64);
     const uint64_t b = (random() >> (random() % 64)) | 1;
     EXPECT_EQ(Multiply64To128(a, b), Add128(Multiply64To128(a, b - 1), Uint128{0, a}));
-
-    const uint64_t d = random() | 0x8000000000000000 | (i % 3 == 0 ? 0x7FFFFFFF00000000 : 0);
-    Uint128 n{random() % d, random()};
-    if (i % 5 == 0) n = Uint128{d - 1, kAllOnes};  // the largest quotient: every digit estimate is corrected
-    const QuotientRemainder qr = Divide128By64(n, d);
-    ASSERT_LT(qr.remainder, d);
-    ASSERT_EQ(Add128(Multiply64To128(qr.quotient, d), Uint128{0, qr.remainder}), n)
-        << std::hex << n.high << ":" << n.low << " / " << d;
   }
 }
 
