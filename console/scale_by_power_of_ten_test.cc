@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fpu/float_status.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 
@@ -16,7 +17,7 @@ constexpr fpu::Extended kOne = MakeExtended(false, 0x3FFF, 0x8000000000000000);
 constexpr fpu::Extended kMinusOne = MakeExtended(true, 0x3FFF, 0x8000000000000000);
 constexpr fpu::Extended kSeven = MakeExtended(false, 0x4001, 0xE000000000000000);
 constexpr fpu::Extended kZero = MakeExtended(false, 0, 0);
-constexpr fpu::Extended kInfinity = MakeExtended(false, 0x7FFF, 0x8000000000000000);
+constexpr fpu::Extended kNegativeZero = MakeExtended(true, 0, 0);
 constexpr fpu::Extended kLargest = MakeExtended(false, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
 
 class ScaleByPowerOfTenTest : public testing::Test {
@@ -49,10 +50,11 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
       // Gradual underflow: a denormal, then nothing.
       {kOne, -4950, MakeExtended(false, 0x0000, 0x0000000000000003)},
       {kOne, -4951, kZero},
-      // The clamps ignore x altogether.
-      {kZero, 5120, kInfinity},
-      {kMinusOne, 5120, kInfinity},
-      {kOne, 0x7FFFFFFF, kInfinity},
+      // From 10^5120 on, a zero stays the same zero.
+      {kZero, 5120, kZero},
+      {kNegativeZero, 5120, kNegativeZero},
+      {kZero, INT32_MAX, kZero},
+      // From 10^-5120 on, the clamp ignores x altogether.
       {kLargest, -5120, kZero},
       {kMinusOne, -5120, kZero},
       {kOne, INT32_MIN, kZero},
@@ -63,13 +65,28 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
   }
 }
 
-TEST_F(ScaleByPowerOfTenTest, AFiniteResultBeyondTheRangeTraps) {
-  for (int32_t e : {4933, 5000, 5119}) {
+// From 10^5120 on a non-zero x overflows too, never turning silently into an infinity,
+// and its fault is the one an overflowing table step gives: the overflow flag and code,
+// at an address inside the scaling.
+TEST_F(ScaleByPowerOfTenTest, AResultBeyondTheRangeTraps) {
+  const auto* scaling = reinterpret_cast<const char*>(&ScaleByPowerOfTen);
+  const struct {
+    fpu::Extended x;
+    int32_t e;
+  } cases[] = {
+      {kOne, 4933}, {kOne, 5000}, {kOne, 5119},     {kOne, 5120},
+      {kMinusOne, 5120}, {kSeven, 6000}, {kOne, INT32_MAX}, {kLargest, 5120},
+  };
+  for (const auto& c : cases) {
     try {
-      ScaleByPowerOfTen(kOne, e);
-      ADD_FAILURE() << "no fault for e = " << e;
+      ScaleByPowerOfTen(c.x, c.e);
+      ADD_FAILURE() << "no fault for e = " << c.e;
     } catch (const fpu::FloatingPointFault& fault) {
-      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow) << "e = " << e;
+      EXPECT_EQ(fault.exception_code, fpu::kStatusFloatOverflow) << "e = " << c.e;
+      EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0) << "e = " << c.e;
+      const auto* address = static_cast<const char*>(fault.address);
+      EXPECT_GT(address, scaling) << "e = " << c.e;
+      EXPECT_LT(address, scaling + 4096) << "e = " << c.e;
     }
     fpu::FloatingPointSetUp();
   }

@@ -15,7 +15,7 @@
 
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
-#include "platform/broken_pipe.h"
+#include "platform/write_signals.h"
 #include "platform/recording_system_calls.h"
 #include "platform/redirected_descriptor.h"
 #include "platform/system_calls.h"
@@ -402,7 +402,7 @@ TEST_F(RealOutputTest, AClosedDescriptorGives105AndWritesNothing) {
 TEST_F(RealOutputTest, APipeWhoseReaderHasGoneGives232AndTheProcessLives) {
   EXPECT_EXIT(
       {
-        platform::IgnoreBrokenPipeSignal();
+        platform::IgnoreWriteSignals();
         int fds[2];
         if (pipe(fds) != 0 || dup2(fds[1], 1) < 0) _exit(1);
         close(fds[0]);

@@ -19,7 +19,7 @@
 #include "errors/show_error_report.h"
 #include "errors/signal_error.h"
 #include "fpu/floating_point_fault.h"
-#include "platform/broken_pipe.h"
+#include "platform/write_signals.h"
 
 namespace sphere::errors {
 namespace {
@@ -119,7 +119,7 @@ TEST(TopLevelHandlerDeathTest, AnErrorObjectIsReportedAfterWhatStdOutHeld) {
 TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
   const ChildOutput output = RunToTheEnd(
       [] {
-        platform::IgnoreBrokenPipeSignal();
+        platform::IgnoreWriteSignals();
         int no_reader[2];
         if (pipe(no_reader) != 0) _exit(98);
         close(no_reader[0]);
