@@ -11,7 +11,7 @@ namespace sphere::console {
 
 namespace {
 
-// The longest token; a longer run of token bytes is cut here, the rest left unread.
+// The longest token; a longer run of token bytes is invalid input.
 constexpr int32_t kMaxTokenLength = 64;
 
 }  // namespace
@@ -29,6 +29,18 @@ fpu::Extended ReadReal(TTextStream& stream) {
       break;
     }
     token[length++] = next.byte;
+  }
+  if (length == kMaxTokenLength) {
+    // A token byte after the 64th makes the token too long: rejected before any
+    // conversion, so no overflow of the cut token comes first. The byte stays unread.
+    const NextCharResult next = NextChar(stream);
+    if (!next.end) {
+      UngetChar(stream);
+      if (next.byte > kLastBlank) {
+        PendingIoError = kInvalidNumericInput;
+        return fpu::MakeExtended(false, 0, 0);
+      }
+    }
   }
 
   const TextToRealResult result = TextToReal(token, length);

@@ -7,8 +7,8 @@
 namespace sphere::console {
 
 // Skips blanks and reads one token of at most 64 bytes as a real. +0 at the end of
-// input; a malformed token sets PendingIoError to kInvalidNumericInput; an overflow of
-// the extended range traps out of the call.
+// input; a malformed token, or one longer than 64 characters, sets PendingIoError to
+// kInvalidNumericInput; an overflow of the extended range traps out of the call.
 fpu::Extended ReadReal(TTextStream& stream);
 
 }  // namespace sphere::console

@@ -50,6 +50,7 @@ struct ReadCase {
 
 TEST_F(ReadRealTest, TakesOneTokenAndLeavesWhatEndedIt) {
   const fpu::Extended ten_to_63 = MakeExtended(false, 0x40D0, 0x9B934C3B330C8578);
+  const std::string sixty_four = "1" + std::string(63, '0');
   const ReadCase cases[] = {
       {"2\r\n", MakeExtended(false, 0x4000, 0x8000000000000000), 0, "\r\n"},
       {"  2.5  \r\n", MakeExtended(false, 0x4000, 0xA000000000000000), 0, "  \r\n"},
@@ -57,10 +58,19 @@ TEST_F(ReadRealTest, TakesOneTokenAndLeavesWhatEndedIt) {
       {"-0\n", MakeExtended(true, 0, 0), 0, "\n"},
       {"12", MakeExtended(false, 0x4002, 0xC000000000000000), 0, ""},
       {"0.1 0.2\n", MakeExtended(false, 0x3FFB, 0xCCCCCCCCCCCCCCCD), 0, " 0.2\n"},
-      // 64 characters make a token; the 65th stays in the stream.
-      {"1" + std::string(64, '0') + "\n", ten_to_63, 0, "0\n"},
-      {"1" + std::string(63, '0') + "x\n", ten_to_63, 0, "x\n"},
+      // A token of 64 characters ends at a blank, a line end, byte 26 or the end of input.
+      {sixty_four + " 5\n", ten_to_63, 0, " 5\n"},
+      {sixty_four + "\r\n", ten_to_63, 0, "\r\n"},
+      {sixty_four + std::string("\0\n", 2), ten_to_63, 0, std::string("\0\n", 2)},
+      {sixty_four + "\x1a" "5\n", ten_to_63, 0, ""},
+      {sixty_four, ten_to_63, 0, ""},
+      // A 65th token character makes it too long: 106, and that character stays unread.
+      {sixty_four + "0\n", kZero, 106, "0\n"},
+      {sixty_four + "x\n", kZero, 106, "x\n"},
+      {sixty_four + "\x80\n", kZero, 106, "\x80\n"},
       {std::string(70, 'x') + "\n", kZero, 106, "xxxxxx\n"},
+      // Rejected before any conversion: the first 64 characters alone would overflow.
+      {std::string(58, '0') + "1e4933" + "5\n", kZero, 106, "5\n"},
       // TAB, NUL and every other control byte end a token like a space.
       {"3\t4\r\n", MakeExtended(false, 0x4000, 0xC000000000000000), 0, "\t4\r\n"},
       {std::string("42\0 9\n", 6), MakeExtended(false, 0x4004, 0xA800000000000000), 0, std::string("\0 9\n", 4)},
@@ -68,7 +78,7 @@ TEST_F(ReadRealTest, TakesOneTokenAndLeavesWhatEndedIt) {
       // The end of input before any token is a zero, without a code.
       {"", kZero, 0, ""},
       {" \r\n\t\n", kZero, 0, ""},
-      {"1e5120\n", MakeExtended(false, 0x7FFF, 0x8000000000000000), 0, "\n"},
+      {"0e5120\n", kZero, 0, "\n"},
       {"-1e-6000\n", MakeExtended(true, 0, 0), 0, "\n"},
       // A malformed token is consumed; the value is its digits so far.
       {"abc def\n", kZero, 106, " def\n"},
@@ -108,7 +118,7 @@ TEST_F(ReadRealTest, AFailedReadIsTheEndOfInputWithTheReadsCode) {
 }
 
 TEST_F(ReadRealTest, OverflowEscapesAfterTheTokenIsConsumed) {
-  for (const char* input : {"1e4933\r\n", "1e5119\r\n", "-1e4933\r\n"}) {
+  for (const char* input : {"1e4933\r\n", "1e5119\r\n", "-1e4933\r\n", "1e5120\r\n"}) {
     SetUp();
     test::RecordingSystemCalls system;
     system.AddInput(input);

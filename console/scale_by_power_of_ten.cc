@@ -7,14 +7,17 @@ namespace sphere::console {
 
 namespace {
 
-constexpr fpu::Extended kPositiveInfinity = fpu::MakeExtended(false, fpu::kMaxBiasedExponent, fpu::kIntegerBit);
 constexpr fpu::Extended kPositiveZero = fpu::MakeExtended(false, 0, 0);
 
 }  // namespace
 
 fpu::Extended ScaleByPowerOfTen(fpu::Extended x, int32_t e) {
   if (e == 0) return x;
-  if (e >= kExponentClamp) return kPositiveInfinity;
+  // The tables reach 10^5119, which already takes every x of at least 1 past the range
+  // (the callers' x is zero or at least 1 here). So 5119 stands for every larger e: such
+  // an x overflows in the table steps like any product past the range, and a zero stays
+  // the same zero, never an infinity.
+  if (e >= kExponentClamp) e = kExponentClamp - 1;
   if (e <= -kExponentClamp) return kPositiveZero;
 
   const bool divide = e < 0;

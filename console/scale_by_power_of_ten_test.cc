@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fpu/float_status.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 #include "testing/expect_fault.h"
@@ -16,6 +17,7 @@ using fpu::MakeExtended;
 
 using test::kInfinity;
 using test::kLargest;
+using test::kMinusZero;
 using test::kMinusOne;
 using test::kOne;
 using test::kZero;
@@ -52,10 +54,11 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
       // Gradual underflow: a denormal, then nothing.
       {kOne, -4950, MakeExtended(false, 0x0000, 0x0000000000000003)},
       {kOne, -4951, kZero},
-      // The clamps ignore x altogether.
-      {kZero, 5120, kInfinity},
-      {kMinusOne, 5120, kInfinity},
-      {kOne, 0x7FFFFFFF, kInfinity},
+      // From 10^5120 on, a zero stays the same zero.
+      {kZero, 5120, kZero},
+      {kMinusZero, 5120, kMinusZero},
+      {kZero, INT32_MAX, kZero},
+      // From 10^-5120 on, the clamp ignores x altogether.
       {kLargest, -5120, kZero},
       {kMinusOne, -5120, kZero},
       {kOne, INT32_MIN, kZero},
@@ -66,10 +69,26 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
   }
 }
 
-TEST_F(ScaleByPowerOfTenTest, AFiniteResultBeyondTheRangeTraps) {
-  for (int32_t e : {4933, 5000, 5119}) {
-    SCOPED_TRACE(testing::Message() << "e = " << e);
-    test::ExpectFault([&] { ScaleByPowerOfTen(kOne, e); }, fpu::kOverflowFlag);
+// From 10^5120 on a non-zero x overflows too, never turning silently into an infinity,
+// and its fault is the one an overflowing table step gives: the overflow flag and code,
+// at an address inside the scaling.
+TEST_F(ScaleByPowerOfTenTest, AResultBeyondTheRangeTraps) {
+  const auto* scaling = reinterpret_cast<const char*>(&ScaleByPowerOfTen);
+  const struct {
+    fpu::Extended x;
+    int32_t e;
+  } cases[] = {
+      {kOne, 4933}, {kOne, 5000}, {kOne, 5119},     {kOne, 5120},
+      {kMinusOne, 5120}, {kSeven, 6000}, {kOne, INT32_MAX}, {kLargest, 5120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "e = " << c.e);
+    if (const auto fault = test::ExpectFault([&] { ScaleByPowerOfTen(c.x, c.e); }, fpu::kOverflowFlag)) {
+      EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0);
+      const auto* address = static_cast<const char*>(fault->address);
+      EXPECT_GT(address, scaling);
+      EXPECT_LT(address, scaling + 4096);
+    }
     fpu::FloatingPointSetUp();
   }
 }

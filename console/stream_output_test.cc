@@ -15,7 +15,7 @@
 
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
-#include "platform/broken_pipe.h"
+#include "platform/write_signals.h"
 #include "platform/system_calls.h"
 #include "testing/child_process.h"
 #include "testing/recording_system_calls.h"
@@ -390,7 +390,7 @@ class RealOutputTest : public ::testing::TestWithParam<RealOutputCase> {};
 TEST_P(RealOutputTest, WhatReachesTheDescriptorAndWhatIsPending) {
   const RealOutputCase& c = GetParam();
   const test::ChildResult run = test::RunInChild([&] {
-    platform::IgnoreBrokenPipeSignal();
+    platform::IgnoreWriteSignals();
     int output, reader;
     if (!OpenTarget(c.target, output, reader)) return 2;
     if (output < 0) {

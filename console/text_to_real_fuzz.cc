@@ -25,11 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (nan || unnormal) {
       std::abort();  // no NaN and no unnormal ever comes out
     }
-    // An infinity needs a clamped exponent, which needs an exponent letter.
+    // No token reads as an infinity: a value past the range traps instead.
     if (result.error_position == 0 && fpu::BiasedExponentOf(result.value) == fpu::kMaxBiasedExponent) {
-      bool letter = false;
-      for (size_t i = 0; i < size; ++i) letter |= data[i] == 'e' || data[i] == 'E';
-      if (!letter) std::abort();
+      std::abort();
     }
     // A minus sign in front negates the value and moves an error one place on.
     if (size > 0 && data[0] != '-' && data[0] != '+') {

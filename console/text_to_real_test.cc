@@ -64,20 +64,16 @@ TEST_F(TextToRealTest, AcceptedTokensGiveTheirValueToTheBit) {
       {"99999999999999999999", MakeExtended(false, 0x4041, 0xAD78EBC5AC620000)},
       {"1e4932", MakeExtended(false, 0x7FFE, 0xD72CB2A95C7EF6CD)},
       {"0e5119", kZero},
-      {"1e5120", kInfinity},
-      {"0e5120", kInfinity},
-      {"-1e5120", kMinusInfinity},
-      {"1e" + std::string(62, '9'), kInfinity},
+      // A zero stays zero however large its exponent.
+      {"0e5120", kZero},
+      {"-0e5120", kMinusZero},
+      {"0.000e" + std::string(62, '9'), kZero},
       {"1e-4950", MakeExtended(false, 0x0000, 0x0000000000000003)},
       {"1e-4951", kZero},
       {"1e-5000", kZero},
       {"-1e-6000", kMinusZero},
       // An exponent past the 64-bit range saturates instead of wrapping around.
-      {"1e99999999999999999999", kInfinity},
       {"1e-99999999999999999999", kZero},
-      {"1e18446744073709551617", kInfinity},
-      // 21 fraction digits taken off an exponent of 5141 leave 5120: the clamp.
-      {"0.000000000000000000001e5141", kInfinity},
       // Fraction and exponent scale once, 3 × 10^1: dividing by 10 and then
       // multiplying by 100 would give 30 plus one unit.
       {"0.3e2", MakeExtended(false, 0x4003, 0xF000000000000000)},
@@ -136,9 +132,15 @@ TEST_F(TextToRealTest, RejectedTokensGiveTheFirstBadPosition) {
   }
 }
 
-TEST_F(TextToRealTest, AFiniteExponentBeyondTheRangeTraps) {
-  // The last one is within the clamp only because the fraction digits count against it.
-  for (const std::string text : {"1e4933", "1e5000", "1e5119", "-1e4933", "0.000000000000000000001e5140"}) {
+TEST_F(TextToRealTest, AValueBeyondTheRangeTraps) {
+  // Up to 5119 the table steps overflow; from 5120 on every non-zero value does too,
+  // never becoming an infinity. The fraction digits count against the exponent, and an
+  // exponent past the 64-bit range saturates instead of wrapping around to a small one.
+  const std::string texts[] = {
+      "1e4933", "1e5000", "1e5119", "-1e4933", "0.000000000000000000001e5140", "1e5120", "-1e5120",
+      "-7e99999", "0.000000000000000000001e5141", "1e" + std::string(62, '9'), "1e99999999999999999999",
+      "1e18446744073709551617"};
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     test::ExpectFault([&] { Parse(text); }, fpu::kOverflowFlag);
     fpu::FloatingPointSetUp();

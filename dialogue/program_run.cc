@@ -14,7 +14,7 @@
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
-#include "platform/broken_pipe.h"
+#include "platform/write_signals.h"
 
 namespace sphere::dialogue {
 
@@ -28,7 +28,8 @@ double povrch = 0;  // the surface area, Povrch(r)
 using console::StdIn;
 using console::StdOut;
 
-// The shut-down step of the streams: what StdOut holds goes out at the normal end.
+// The shut-down step of the streams. After a normal run the checked flush that ends the
+// dialogue has left nothing in StdOut, so this close writes nothing.
 void CloseStandardStreams() {
   console::CloseStream(StdIn);
   console::CloseStream(StdOut);
@@ -62,6 +63,10 @@ void Dialogue() {
   // 8: on a console, the wait for one more line.
   console::SkipLine(StdIn);
   errors::IoCheck();
+  // What a file or pipe still holds goes out here, checked like every statement, so
+  // that results which cannot be written are reported rather than lost at the close.
+  console::FlushOutput(StdOut);
+  errors::IoCheck();
 }
 
 // Everything under the top-level handler, in the order of start-up; the shut-down
@@ -79,7 +84,7 @@ void Dialogue() {
 }  // namespace
 
 void RunProgram() {
-  platform::IgnoreBrokenPipeSignal();
+  platform::IgnoreWriteSignals();
   errors::RunUnderTopLevelHandler(StartUpAndRun);
 }
 

@@ -18,7 +18,7 @@
 #include "errors/show_error_report.h"
 #include "errors/signal_error.h"
 #include "fpu/floating_point_fault.h"
-#include "platform/broken_pipe.h"
+#include "platform/write_signals.h"
 #include "testing/child_process.h"
 
 namespace sphere::errors {
@@ -119,7 +119,7 @@ TEST(TopLevelHandlerDeathTest, AnErrorObjectIsReportedAfterWhatStdOutHeld) {
 TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
   const test::ChildResult output = test::RunToTheEnd(
       [] {
-        platform::IgnoreBrokenPipeSignal();
+        platform::IgnoreWriteSignals();
         int no_reader[2];
         if (pipe(no_reader) != 0) _exit(98);
         close(no_reader[0]);

@@ -13,7 +13,7 @@ class PosixSystemCalls final : public SystemCalls {
   Handle GetStdHandle(int32_t which) override;
   // fstat: a character device, a regular file as disk, anything else as pipe.
   uint32_t GetFileType(Handle handle) override;
-  // One read of up to count bytes; a reset connection is a broken pipe.
+  // One read of up to count bytes; only a read of 0 bytes is the end of input.
   bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
   // Writes until every byte is out or a write fails.
   bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override;

@@ -195,7 +195,8 @@ TEST(PosixReadFile, WaitsOnANonBlockingDescriptorUntilTheWriterSends) {
   EXPECT_EQ(std::string(buffer, buffer + delivered), "late");
 }
 
-TEST(PosixReadFile, AResetConnectionIsABrokenPipe) {
+// A reset is a read error, never the end of input: data the peer sent may be lost.
+TEST(PosixReadFile, AResetConnectionIsAReadError) {
   PosixSystemCalls calls;
   int sockets[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
@@ -205,7 +206,7 @@ TEST(PosixReadFile, AResetConnectionIsABrokenPipe) {
   uint8_t buffer[128];
   uint32_t delivered = 0;
   EXPECT_FALSE(calls.ReadFile(HandleOf(sockets[1]), buffer, sizeof buffer, delivered));
-  EXPECT_EQ(calls.GetLastError(), kErrorBrokenPipe);
+  EXPECT_EQ(calls.GetLastError(), kErrorNetNameDeleted);
   close(sockets[1]);
 }
 

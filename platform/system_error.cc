@@ -22,7 +22,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {ENOSPC, kErrorDiskFull},
     {EDQUOT, kErrorDiskFull},
     {EPIPE, kErrorNoData},
-    {ECONNRESET, kErrorBrokenPipe},  // the other end has gone, as a broken pipe
+    {ECONNRESET, kErrorNetNameDeleted},  // an error, not the end: data the peer sent may be lost
     {EFBIG, kErrorFileTooLarge},
     {EISDIR, kErrorInvalidFunction},
     {EIO, kErrorIoDevice},

@@ -13,6 +13,7 @@ inline constexpr uint32_t kErrorAccessDenied = 5;         // permission refused
 inline constexpr uint32_t kErrorInvalidHandle = 6;        // a descriptor that is not open
 inline constexpr uint32_t kErrorNotEnoughMemory = 8;      // memory exhausted
 inline constexpr uint32_t kErrorGenFailure = 31;          // any failure without a closer code
+inline constexpr uint32_t kErrorNetNameDeleted = 64;      // a connection the other end reset
 inline constexpr uint32_t kErrorInvalidParameter = 87;    // an argument the call rejects
 inline constexpr uint32_t kErrorBrokenPipe = 109;         // the other end of a pipe has gone (reading)
 inline constexpr uint32_t kErrorDiskFull = 112;           // no space left, or over quota

@@ -17,7 +17,7 @@ struct ErrnoCase {
 TEST(SystemErrorFromErrno, MapsEachErrnoToTheWindowsCodeOfTheSameMeaning) {
   const ErrnoCase cases[] = {
       {EBADF, 6},   {EACCES, 5},  {EPERM, 5},       {ENOENT, 2},   {ENOMEM, 8},
-      {EINVAL, 87}, {ENOSPC, 112}, {EDQUOT, 112},   {EPIPE, 232},  {ECONNRESET, 109},
+      {EINVAL, 87}, {ENOSPC, 112}, {EDQUOT, 112},   {EPIPE, 232},  {ECONNRESET, 64},
       {EFBIG, 223}, {EISDIR, 1},  {EIO, 1117},      {ENOTDIR, 31}, {EXDEV, 31},
       {0, 31},      {-1, 31},
   };

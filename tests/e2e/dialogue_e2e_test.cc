@@ -56,8 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"NegativeZero", "-0\n", Dialogue("-0.00", "-0.00", "0.00")},
         DialogueCase{"EmptyLineFirst", "\n7\n", Dialogue("7.00", "1436.76", "615.75")},
         DialogueCase{"BlanksAndSecondNumber", " \t 2.5  9\n", Dialogue("2.50", "65.45", "78.54")},
-        DialogueCase{"HugeRadiusIsInfinite", "1e5120\n", Dialogue("+Inf", "+Inf", "+Inf")},
-        DialogueCase{"HugeNegativeRadius", "-1e5120\n", Dialogue("-Inf", "-Inf", "+Inf")},
+        // A zero stays zero whatever its exponent; a non-zero radius there overflows.
+        DialogueCase{"ZeroWithHugeExponent", "0e5120\n", Dialogue("0.00", "0.00", "0.00")},
+        DialogueCase{"NegativeZeroWithHugeExponent", "-0e5120\n", Dialogue("-0.00", "-0.00", "0.00")},
+        // The longest token, 64 characters, ended by the line end.
+        DialogueCase{"TokenOf64Characters", "2." + std::string(62, '0') + "\n", Dialogue("2.00", "33.51", "50.27")},
         DialogueCase{"TinyRadiusGivesZeroVolume", "1E-110\n", Dialogue("0.00", "0.00", "0.00")}),
     [](const testing::TestParamInfo<DialogueCase>& info) { return std::string(info.param.name); });
 
@@ -126,14 +129,16 @@ TEST(DialogueOutput, FileReceivesEverythingInOneWriteAtTheEnd) {
   EXPECT_EQ(writes_to_stdout, 1u) << calls;
 }
 
-TEST(DialogueOutput, PipeWithoutReaderFailsOnlyAtTheUnreportedFinalClose) {
+// The lines are held until the checked flush after the last statement, whose failure is
+// reported like any other failed write.
+TEST(DialogueOutput, PipeWithoutReaderIsReportedAtTheFinalFlush) {
   CommandSetup setup;
   setup.input_bytes = "2\n";
   setup.output = OutputKind::kPipeNoReader;
   const ChildResult run = RunProgram(setup);
   EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 232.")) << run.err;
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // Errors that reach the top level of the built program: the report on standard error,
 // what standard output received, and the exit code.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "testing/renamed_copy.h"
@@ -59,6 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Floating point overflow.", "zadejte r:"},
         FailureCase{"RadiusBeyondExtended", InputKind::kFile, "1e4933\n", OutputKind::kFile, "EOverflow",
                     "Floating point overflow.", "zadejte r:"},
+        FailureCase{"RadiusWithTheLastTableExponent", InputKind::kFile, "1e5119\n", OutputKind::kFile,
+                    "EOverflow", "Floating point overflow.", "zadejte r:"},
+        FailureCase{"RadiusPastThePowerTables", InputKind::kFile, "1e5120\n", OutputKind::kFile, "EOverflow",
+                    "Floating point overflow.", "zadejte r:"},
+        FailureCase{"NegativeRadiusFarPastThePowerTables", InputKind::kFile, "-7e99999\n", OutputKind::kFile,
+                    "EOverflow", "Floating point overflow.", "zadejte r:"},
+        FailureCase{"TokenOf65Characters", InputKind::kFile, "2." + std::string(63, '0') + "\n",
+                    OutputKind::kFile, "EInOutError", "Invalid numeric input.", "zadejte r:"},
+        // Its first 64 characters alone would overflow: the length is checked first.
+        FailureCase{"TokenOf65CharactersBeforeItsValue", InputKind::kFile,
+                    std::string(58, '0') + "1e49335\n", OutputKind::kFile, "EInOutError",
+                    "Invalid numeric input.", "zadejte r:"},
         FailureCase{"VolumeBeyondDoubles", InputKind::kFile, "3.5011360199783605E102\n", OutputKind::kFile,
                     "EOverflow", "Floating point overflow.", "zadejte r:"},
         FailureCase{"FlushBeforeTheReportFails", InputKind::kFile, "abc\n", OutputKind::kPipeNoReader,
@@ -94,12 +112,12 @@ TEST(ReportOffset, StaysTheSameBetweenRunsOfOneBinary) {
   EXPECT_EQ(first, second);
 }
 
-// A file system with no room left: the lines stay in the buffer until the final
-// close, whose failure is not reported.
-TEST(ReportFullFileSystem, FinalCloseFailsUnreported) {
+// A file system with no room left: the lines stay in the buffer until the checked
+// flush after the last statement, whose failure is reported.
+TEST(ReportFailedFinalWrite, FullFileSystem) {
   TempDir dir;
   if (mount("sphere-full", dir.path().c_str(), "tmpfs", 0, "size=4k") != 0) {
-    GTEST_SKIP() << "cannot mount a small file system here";
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); needs CAP_SYS_ADMIN";
   }
   const std::string filler = dir.path() + "/filler";
   {
@@ -117,8 +135,95 @@ TEST(ReportFullFileSystem, FinalCloseFailsUnreported) {
   setup.output_path = out;
   const ChildResult run = RunProgram(setup);
   umount(dir.path().c_str());
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 112.")) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// A file-size limit of 0: the write fails with EFBIG instead of the signal killing the
+// program, and the failure is reported.
+TEST(ReportFailedFinalWrite, FileSizeLimit) {
+  CommandSetup setup;
+  setup.input_bytes = "2\n";
+  setup.trace_prefix = {"/bin/sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"};
+  const RunResult run = RunProgram(setup);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 223.")) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// A TCP connection on the loopback address whose peer has sent bytes and then reset the
+// connection (SO_LINGER 0, then close); the reset is queued behind the bytes. The
+// returned descriptor is inheritable, to become a child's standard input.
+int ConnectionResetAfter(const std::string& bytes) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  const bool connected =
+      listener >= 0 && client >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+      listen(listener, 1) == 0 && getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+      connect(client, reinterpret_cast<sockaddr*>(&address), length) == 0;
+  const int peer = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  const linger abort_on_close{1, 0};
+  const bool reset = peer >= 0 && write(peer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                     setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close) == 0;
+  if (peer >= 0) close(peer);
+  if (listener >= 0) close(listener);
+  if (!reset) {
+    if (client >= 0) close(client);
+    return -1;
+  }
+  return client;
+}
+
+// Runs the program with its standard input on a connection reset after sent.
+RunResult RunOnConnectionResetAfter(const std::string& sent) {
+  const int connection = ConnectionResetAfter(sent);
+  if (connection < 0) {
+    ADD_FAILURE() << "no loopback connection: " << std::strerror(errno);
+    return RunResult{};
+  }
+  CommandSetup setup;
+  setup.input = InputKind::kClosed;
+  setup.trace_prefix = {"/bin/sh", "-c", "exec \"$@\" <&" + std::to_string(connection), "sh"};
+  const RunResult run = RunProgram(setup);
+  close(connection);
+  return run;
+}
+
+// A reset is a read error, not the end of input: the part of a number that arrived is
+// never taken for the whole of it.
+TEST(ReportResetConnection, IsAReadError) {
+  const struct {
+    std::string sent;  // what the peer sends before the reset
+    std::string out;   // what standard output receives
+  } cases[] = {
+      {"12", "zadejte r:"},
+      {"2\n", "zadejte r:polomer:   2.00\r\nobjem je:  33.51\r\npovrch je  50.27\r\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunOnConnectionResetAfter(c.sent);
+    EXPECT_EQ(run.exit_code, 1) << c.sent;
+    EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 64.")) << run.err;
+    EXPECT_EQ(run.out, c.out) << c.sent;
+  }
+}
+
+// The flush after the last statement is checked apart from statement 8: its failure has
+// a code address of its own.
+TEST(ReportFailedFinalWrite, HasACodeAddressOfItsOwn) {
+  std::string wait_check;
+  ASSERT_TRUE(IsReport(RunOnConnectionResetAfter("2\n").err, "sphere", "EInOutError", "I/O error 64.", &wait_check));
+  CommandSetup setup;
+  setup.input_bytes = "2\n";
+  setup.output = OutputKind::kPipeNoReader;
+  std::string flush_check;
+  ASSERT_TRUE(IsReport(RunProgram(setup).err, "sphere", "EInOutError", "I/O error 232.", &flush_check));
+  EXPECT_NE(wait_check, flush_check);
 }
 
 }  // namespace
