@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need; does nothing when all are present.
+# Installs the Debian packages that building the program needs ("program"), or building and
+# testing everything needs ("all", the default); does nothing when all are present.
 set -euo pipefail
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-  valgrind strace
-  # Cross targets: 32-bit x86 and AArch64 under qemu-user. g++-12-multilib, not the
-  # g++-multilib metapackage, which Debian's cross compilers conflict with.
-  g++-12-multilib g++-aarch64-linux-gnu qemu-user
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""; [[ $(id -u) -eq 0 ]] || sudo="sudo"
+what=${1:-all}
+
+install() {  # packages...: apt-get installs those not yet installed
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+}
+
+install cmake ninja-build g++
+[[ $what == program ]] && exit 0
+
+install clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev \
+  valgrind strace file man-db groff-base \
+  g++-aarch64-linux-gnu qemu-user
+# Names that carry a compiler version, derived from the compilers installed above so that they
+# hold in the next Debian release too: clang's sanitizer and libFuzzer runtime, and GCC's 32-bit
+# multilib (not the g++-multilib metapackage, which Debian's cross compilers conflict with).
+install "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev" \
+  "g++-$(g++ -dumpversion | cut -d. -f1)-multilib"
