@@ -2,13 +2,20 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace sphere::test {
 
+// Copied through streams: under an emulator /proc/self/exe cannot be copied by the
+// kernel's file-to-file calls.
 RenamedCopy::RenamedCopy(const std::string& name, const std::string& original) : path_(dir_.path() + "/" + name) {
-  std::filesystem::copy_file(original, path_);
+  {
+    std::ifstream from(original, std::ios::binary);
+    std::ofstream to(path_, std::ios::binary);
+    to << from.rdbuf();
+    if (!from.good() || !to.good()) throw std::runtime_error("copying " + original + " to " + path_);
+  }
   if (chmod(path_.c_str(), 0700) != 0) throw std::runtime_error("chmod " + path_);
 }
 
