@@ -4,8 +4,14 @@
 
 namespace sphere::errors {
 
+FaultPathTakeOverFunction FaultPathTakeOver = nullptr;
+
 void RaiseAt(TObject* object, const void* address) {
   if (object == nullptr) RunError(kRunErrorNullRaise, address);
+  if (FaultPathTakeOver != nullptr) {
+    FaultPathTakeOver(object, address);
+    __builtin_unreachable();
+  }
   throw RaisedError{object, address};
 }
 

@@ -15,7 +15,17 @@ struct RaisedError {
 // The run-time error code of raising a null object.
 inline constexpr int32_t kRunErrorNullRaise = 216;
 
-// Throws RaisedError{object, address}; a null object ends the run with run-time error 216.
+// Takes a raised error over on the fault path; never returns.
+using FaultPathTakeOverFunction = void (*)(TObject* object, const void* address);
+
+// Set by the top-level handler when it takes a processor fault over, never cleared:
+// from then on RaiseAt hands each object straight to it instead of throwing, and the
+// error hook makes its objects in reserved storage, so that nothing from the fault
+// signal to the exit throws or allocates.
+extern FaultPathTakeOverFunction FaultPathTakeOver;
+
+// Throws RaisedError{object, address}, or on the fault path calls FaultPathTakeOver; a
+// null object ends the run with run-time error 216.
 [[noreturn]] void RaiseAt(TObject* object, const void* address);
 
 }  // namespace sphere::errors
