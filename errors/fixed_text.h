@@ -24,6 +24,8 @@ class FixedText {
   }
   // The text as a view.
   std::u16string_view view() const { return {text_, length_}; }
+  // The text as a view, wherever one is expected.
+  operator std::u16string_view() const { return view(); }
   // The number of units held.
   size_t size() const { return length_; }
   // Compares the text.

@@ -145,8 +145,7 @@ TEST(ReportFailedFinalWrite, FullFileSystem) {
 TEST(ReportFailedFinalWrite, FileSizeLimit) {
   CommandSetup setup;
   setup.input_bytes = "2\n";
-  setup.trace_prefix = {"/bin/sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"};
-  const RunResult run = RunProgram(setup);
+  const ChildResult run = RunProgram(setup, ProgramPath(), {"/bin/sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"});
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 223.")) << run.err;
@@ -181,16 +180,16 @@ int ConnectionResetAfter(const std::string& bytes) {
 }
 
 // Runs the program with its standard input on a connection reset after sent.
-RunResult RunOnConnectionResetAfter(const std::string& sent) {
+ChildResult RunOnConnectionResetAfter(const std::string& sent) {
   const int connection = ConnectionResetAfter(sent);
   if (connection < 0) {
     ADD_FAILURE() << "no loopback connection: " << std::strerror(errno);
-    return RunResult{};
+    return ChildResult{};
   }
   CommandSetup setup;
   setup.input = InputKind::kClosed;
-  setup.trace_prefix = {"/bin/sh", "-c", "exec \"$@\" <&" + std::to_string(connection), "sh"};
-  const RunResult run = RunProgram(setup);
+  const ChildResult run =
+      RunProgram(setup, ProgramPath(), {"/bin/sh", "-c", "exec \"$@\" <&" + std::to_string(connection), "sh"});
   close(connection);
   return run;
 }
@@ -206,7 +205,7 @@ TEST(ReportResetConnection, IsAReadError) {
       {"2\n", "zadejte r:polomer:   2.00\r\nobjem je:  33.51\r\npovrch je  50.27\r\n"},
   };
   for (const auto& c : cases) {
-    const RunResult run = RunOnConnectionResetAfter(c.sent);
+    const ChildResult run = RunOnConnectionResetAfter(c.sent);
     EXPECT_EQ(run.exit_code, 1) << c.sent;
     EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 64.")) << run.err;
     EXPECT_EQ(run.out, c.out) << c.sent;
