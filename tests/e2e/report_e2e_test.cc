@@ -227,3 +227,40 @@ TEST(ReportFailedFinalWrite, HasACodeAddressOfItsOwn) {
 
 }  // namespace
 }  // namespace sphere::e2e
+
+namespace sphere::e2e {
+namespace {
+
+// The program's file removed, or replaced, while the program waits for its input: the
+// report still names the file the program was started from.
+TEST(ReportModule, IsTheFileAsStartedEvenWhenItIsGone) {
+  const struct {
+    const char* name;
+    const char* change;  // what happens to the file $f once the prompt is out
+  } cases[] = {
+      {"removed", "rm -f \"$f\""},
+      {"replaced", "cp \"$f\" \"$f.new\" && mv -f \"$f.new\" \"$f\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::RenamedCopy copy("sph", ProgramPath());
+    const std::string out = copy.path() + ".out";
+    // Once the program runs from its file (the file is mapped), the file is changed, and
+    // only then does the input bring a malformed radius.
+    const std::string script = std::string(
+                                   "f=$1 o=$2; shift 2; mkfifo \"$f.in\"; \"$@\" < \"$f.in\" > \"$o\" & pid=$!; "
+                                   "exec 3> \"$f.in\"; until grep -q \"$f\\$\" /proc/$pid/maps; do sleep 0.02; done; ") +
+                               c.change + "; echo abc >&3; exec 3>&-; wait $pid";
+    std::vector<std::string> command = {"/bin/sh", "-c", script, "sh", copy.path(), out};
+    for (std::string& word : ProgramCommand(copy.path())) command.push_back(std::move(word));
+    CommandSetup setup;
+    setup.command = command;
+    setup.output = OutputKind::kPipe;
+    const ChildResult run = test::RunCommand(setup);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(IsReport(run.err, "sph", "EInOutError", "Invalid numeric input.")) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace sphere::e2e
