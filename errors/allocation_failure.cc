@@ -1,17 +1,14 @@
 #include "errors/allocation_failure.h"
 
-#include <new>
-
+#include "errors/raise_at.h"
 #include "errors/signal_error.h"
+#include "errors/top_level_handler.h"
 
 namespace sphere::errors {
 
-const void* FailedAllocationAddress = nullptr;
-
 void SignalAllocationFailure(const void* address) {
-  if (ErrorHook == nullptr) SignalError(1, address);
-  FailedAllocationAddress = address;
-  throw std::bad_alloc();
+  if (ErrorHook != nullptr) TakeOverByCall = TakeOverWithoutUnwinding;
+  SignalError(1, address);
 }
 
 }  // namespace sphere::errors

@@ -24,7 +24,7 @@ namespace {
 // for it, which allocates nothing; elsewhere on the heap.
 TObject* MakeNumberedError(uint8_t number) {
   const bool mapped = number >= kFirstMappedErrorNumber && number <= kLastMappedErrorNumber;
-  if (FaultPathTakeOver != nullptr) {
+  if (TakeOverByCall != nullptr) {
     constexpr ReservedError kSlot = ReservedError::kAfterFault;
     return mapped ? static_cast<TObject*>(PlaceMappedError(number, kSlot)) : PlaceIoError(kSlot);
   }

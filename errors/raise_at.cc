@@ -4,12 +4,12 @@
 
 namespace sphere::errors {
 
-FaultPathTakeOverFunction FaultPathTakeOver = nullptr;
+TakeOverByCallFunction TakeOverByCall = nullptr;
 
 void RaiseAt(TObject* object, const void* address) {
   if (object == nullptr) RunError(kRunErrorNullRaise, address);
-  if (FaultPathTakeOver != nullptr) {
-    FaultPathTakeOver(object, address);
+  if (TakeOverByCall != nullptr) {
+    TakeOverByCall(object, address);
     __builtin_unreachable();
   }
   throw RaisedError{object, address};

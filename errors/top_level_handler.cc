@@ -3,7 +3,6 @@
 #include <exception>
 #include <new>
 
-#include "errors/allocation_failure.h"
 #include "errors/end_run.h"
 #include "errors/error_from_fault.h"
 #include "errors/raise_at.h"
@@ -42,9 +41,9 @@ constexpr int32_t kRunErrorUnreported = 217;
     const platform::ExceptionRecord record = FaultRecordOf(fault);
     Report(ErrorFromFault(record), record.exception_address);
   } catch (const std::bad_alloc&) {
-    // At the call whose allocation failed; one thrown without an allocation behind it
-    // has no such call, and is placed where it arrived.
-    const void* address = FailedAllocationAddress != nullptr ? FailedAllocationAddress : ReceivingAddress();
+    // The program's allocation functions signal their failures at the failing call
+    // themselves; one thrown otherwise has no such call, and is placed where it arrived.
+    const void* address = ReceivingAddress();
     fpu::FloatingPointSetUp();
     SignalError(1, address);
   } catch (...) {
@@ -74,6 +73,7 @@ constexpr int32_t kRunErrorUnreported = 217;
 // reserved storage and a raised error is handed on by a call, not thrown. The calls
 // left on the path, each async-signal-safe:
 // - OnFaultSignal and RecordFromSignal (platform): read the siginfo and ucontext.
+// - TakeOverWithoutUnwinding, FloatingPointSetUp, Report.
 // - ErrorFromFault: a flag; FloatingPointSetUp (stores into the software unit's state);
 //   MakeFaultError: FaultNumber (a table), FindModule (reads the records made by
 //   InstallErrorKinds), HexText, LoadMessage and FillPlaceholders (fixed buffers),
@@ -85,7 +85,7 @@ constexpr int32_t kRunErrorUnreported = 217;
 //   (write(2), poll(2), errno, a thread-local code, SystemErrorFromErrno's table);
 //   IoCheck: when the flush failed, SignalError -> RaiseErrorNumber -> PlaceIoError
 //   (TakePendingIoError, IoErrorMessages, DecimalText, FillPlaceholders, placement
-//   new into ReservedError::kAfterFault) -> RaiseAt -> Report again, whose flush finds
+//   new into ReservedError::kAfterFault) -> RaiseAt -> TakeOverWithoutUnwinding again, whose flush finds
 //   nothing held; WideCharToMultiByte (UTF-8 encoding into a fixed buffer),
 //   GetStdHandle (fcntl(2)), WriteFile.
 // - EndRun: FormatRunErrorLine and WriteRunErrorLine (a fixed line, DrainBuffer,
@@ -94,11 +94,16 @@ constexpr int32_t kRunErrorUnreported = 217;
 //   destructors in their reserved storage, which TObject's operator delete keeps, and
 //   stores to the hooks); platform::ExitProcess (_exit(2)).
 [[noreturn]] void TakeOverFault(const platform::ExceptionRecord& record) {
-  FaultPathTakeOver = Report;
+  TakeOverByCall = TakeOverWithoutUnwinding;
   Report(ErrorFromFault(record), record.exception_address);
 }
 
 }  // namespace
+
+void TakeOverWithoutUnwinding(TObject* object, const void* address) {
+  fpu::FloatingPointSetUp();
+  Report(object, address);
+}
 
 void RunUnderTopLevelHandler(void (*program)()) {
   // Without the alternate stack a stack overflow could not be reported; everything

@@ -264,3 +264,45 @@ TEST(ReportModule, IsTheFileAsStartedEvenWhenItIsGone) {
 
 }  // namespace
 }  // namespace sphere::e2e
+
+namespace sphere::e2e {
+namespace {
+
+// Short of memory at any point: the run ends normally, with the out-of-memory report
+// (exit code 1, once the machinery is installed) or with run-time error 203 (before),
+// never by a signal. Limits below the one at which the loader can start the program at
+// all end in the loader's own message and are passed over: the program never ran.
+TEST(ReportOutOfMemory, EveryAddressSpaceLimitEndsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit lets it start";
+#endif
+  if (!ProgramCommand("").front().empty()) {
+    GTEST_SKIP() << "under an emulator the limit binds the emulator, not the program";
+  }
+  int ran = 0;
+  for (int kilobytes = 1024; kilobytes <= 16384; kilobytes += 8) {
+    CommandSetup setup;
+    setup.input_bytes = "2\n";
+    const ChildResult run = RunProgram(
+        setup, ProgramPath(), {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$@\"", "sh"});
+    SCOPED_TRACE(testing::Message() << "ulimit -v " << kilobytes << ": " << run.err);
+    const bool loader_failed = run.exit_code == 127 && (run.err.find("error while loading shared libraries") !=
+                                                            std::string::npos ||
+                                                        run.err.find("cannot allocate TLS") != std::string::npos);
+    if (loader_failed) continue;
+    ++ran;
+    EXPECT_EQ(run.signal, 0);
+    if (run.exit_code == 0) break;  // enough memory from here on
+    if (run.exit_code == 1) {
+      EXPECT_TRUE(run.err.starts_with("Exception EOutOfMemory in module sphere at ")) << run.err;
+      EXPECT_TRUE(run.err.ends_with(".\r\nOut of memory.\r\n\r\n")) << run.err;
+    } else {
+      EXPECT_EQ(run.exit_code, 203);
+      EXPECT_TRUE(run.out.starts_with("Runtime error 203 at ")) << run.out;
+    }
+  }
+  EXPECT_GT(ran, 0) << "no limit up to 16 MB let the program start";
+}
+
+}  // namespace
+}  // namespace sphere::e2e
