@@ -12,6 +12,7 @@
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 #include "testing/expect_fault.h"
+#include "testing/symbol_size.h"
 
 namespace sphere::dialogue {
 namespace {
@@ -83,7 +84,9 @@ TEST_F(FormulasTest, SurfaceIsExactToTheBit) {
 }
 
 // The first radius past each threshold traps at the rounding to double: no result, the
-// overflow fault, and the overflow flag left in the unit.
+// overflow fault, and the overflow flag left in the unit. The fault's code address, the
+// one reported, lies in the formula's own code: the rounding is not a jump that leaves
+// the caller's return point behind.
 TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
   struct Threshold {
     double (*formula)(double);
@@ -101,8 +104,13 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
     fpu::FloatingPointSetUp();
     const std::optional<fpu::FloatingPointFault> fault =
         test::ExpectFault([&] { (void)c.formula(c.r); }, fpu::kOverflowFlag);
+    const auto* start = reinterpret_cast<const char*>(c.formula);
+    const size_t size = test::SymbolSize(reinterpret_cast<const void*>(c.formula));
+    ASSERT_NE(size, 0u) << "no symbol for the formula";
     if (fault) {
-      EXPECT_NE(fault->address, nullptr);
+      const auto* at = static_cast<const char*>(fault->address);
+      EXPECT_TRUE(at > start && at < start + size) << static_cast<const void*>(at) << " outside "
+                                                   << static_cast<const void*>(start) << " + " << size;
     }
     EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0);
   }

@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 
+#include "errors/fill_placeholders.h"
 #include "platform/fault_signals.h"
 
 namespace sphere::errors {
@@ -23,13 +22,18 @@ struct ClassNameText {
   char text[N];
 };
 
-// The root of every class; error objects live on the heap and go through Release.
+// The root of every class; error objects live on the heap or in reserved storage
+// (reserved_errors.h) and go through Release.
 class TObject {
  public:
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
+  // Heap storage, paired with the operator delete below.
+  static void* operator new(size_t size);
+  // Frees heap storage only: an object in reserved storage is destroyed and its storage kept.
+  static void operator delete(void* object);
   // The class name as declared; the report shows it.
   virtual std::string_view ClassName() const { return "TObject"; }
   // Destroys the object.
@@ -50,9 +54,10 @@ class ErrorClass : public Base {
 class Exception : public ErrorClass<"Exception", TObject> {
  public:
   // An error with its message.
-  explicit Exception(std::u16string message = {}) : MessageText(std::move(message)) {}
-  // The error's message, without a final period.
-  std::u16string MessageText;
+  explicit Exception(std::u16string_view message = {}) : MessageText(message) {}
+  // The error's message, without a final period; as long as a whole report, so that a
+  // message is never cut before the report is.
+  FilledText MessageText;
 };
 
 // Errors of the memory manager; their objects are premade and outlive every handler.

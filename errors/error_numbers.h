@@ -3,10 +3,11 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "errors/error_kinds.h"
 #include "errors/message_texts.h"
+#include "errors/reserved_errors.h"
 
 namespace sphere::errors {
 
@@ -20,7 +21,8 @@ inline constexpr std::array<uint8_t, 27> RunErrorCodes = {
 
 // A kind of error: how to make its object, and its message.
 struct ErrorKind {
-  Exception* (*make)(std::u16string message);  // a new object of the kind's class
+  Exception* (*make)(std::u16string_view message);                     // on the heap
+  Exception* (*place)(ReservedError slot, std::u16string_view message);  // in reserved storage
   MessageId message;
 };
 
@@ -39,5 +41,8 @@ inline constexpr uint8_t kExternalExceptionNumber = 22;
 // A new object of the kind of number (kFirstMappedErrorNumber to kLastMappedErrorNumber)
 // with its message from ErrorKindMap.
 Exception* MakeMappedError(uint8_t number);
+
+// The same object made in slot, without allocating.
+Exception* PlaceMappedError(uint8_t number, ReservedError slot);
 
 }  // namespace sphere::errors

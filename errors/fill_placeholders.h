@@ -6,18 +6,15 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "errors/fixed_text.h"
+
 namespace sphere::errors {
 
 // The most characters a filled text holds; the report is cut there.
 inline constexpr int32_t kFilledTextCapacity = 1024;
 
 // A filled message text.
-struct FilledText {
-  char16_t text[kFilledTextCapacity];
-  int32_t length = 0;
-  // The text as a view.
-  std::u16string_view view() const { return {text, static_cast<size_t>(length)}; }
-};
+using FilledText = FixedText<kFilledTextCapacity>;
 
 // Replaces each placeholder of format ('%' and the character after it), in order, with
 // the next of values, inserted as it is: a value holding "%s" or "%n" is never read as a

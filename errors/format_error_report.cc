@@ -33,7 +33,7 @@ ErrorReportText FormatErrorReport(const TObject* object, const void* address) {
   const NumberText offset_text = HexText(offset & 0xFFFFFFFF, 8);
 
   const auto* error = dynamic_cast<const Exception*>(object);
-  const std::u16string_view message = error != nullptr ? std::u16string_view(error->MessageText) : u"";
+  const std::u16string_view message = error != nullptr ? error->MessageText.view() : u"";
   const std::u16string_view period = !message.empty() && message.back() != u'.' ? u"." : u"";
 
   char16_t class_name[64];

@@ -9,7 +9,9 @@
 #include "errors/message_texts.h"
 #include "errors/raise_at.h"
 #include "errors/report_hook.h"
+#include "errors/reserved_errors.h"
 #include "errors/signal_error.h"
+#include "platform/module_lookup.h"
 
 namespace sphere::errors {
 
@@ -17,6 +19,17 @@ EOutOfMemory* OutOfMemoryError = nullptr;
 EInvalidPointer* InvalidPointerError = nullptr;
 
 namespace {
+
+// The object of an error number from 3 up: on the fault path in the storage reserved
+// for it, which allocates nothing; elsewhere on the heap.
+TObject* MakeNumberedError(uint8_t number) {
+  const bool mapped = number >= kFirstMappedErrorNumber && number <= kLastMappedErrorNumber;
+  if (TakeOverByCall != nullptr) {
+    constexpr ReservedError kSlot = ReservedError::kAfterFault;
+    return mapped ? static_cast<TObject*>(PlaceMappedError(number, kSlot)) : PlaceIoError(kSlot);
+  }
+  return mapped ? static_cast<TObject*>(MakeMappedError(number)) : MakeIoError();
+}
 
 // The system's own error hook: the object of the error number, raised at address.
 [[noreturn]] void RaiseErrorNumber(uint8_t number, const void* address) {
@@ -27,11 +40,7 @@ namespace {
     error = InvalidPointerError;
   } else {
     try {
-      if (number >= kFirstMappedErrorNumber && number <= kLastMappedErrorNumber) {
-        error = MakeMappedError(number);
-      } else {
-        error = MakeIoError();
-      }
+      error = MakeNumberedError(number);
     } catch (const std::bad_alloc&) {
       SignalError(1, address);
     }
@@ -49,15 +58,13 @@ void Release(Kind*& premade) {
 
 }  // namespace
 
-// Never inlined: its return address names the start-up step should allocation fail.
-[[gnu::noinline]] void InstallErrorKinds() {
-  try {
-    OutOfMemoryError = new EOutOfMemory(std::u16string(LoadMessage(MessageId::kOutOfMemory)));
-    InvalidPointerError =
-        new EInvalidPointer(std::u16string(LoadMessage(MessageId::kInvalidPointer)));
-  } catch (const std::bad_alloc&) {
-    SignalError(1, __builtin_return_address(0));  // no hook yet: run-time error 203
-  }
+void InstallErrorKinds() {
+  // Everything a fault needs is made now: the module records, and the premade objects
+  // beside the storage reserved for the fault's own objects.
+  platform::RecordModules();
+  OutOfMemoryError = PlaceError<EOutOfMemory>(ReservedError::kOutOfMemory, LoadMessage(MessageId::kOutOfMemory));
+  InvalidPointerError =
+      PlaceError<EInvalidPointer>(ReservedError::kInvalidPointer, LoadMessage(MessageId::kInvalidPointer));
   ErrorHook = RaiseErrorNumber;
   ReportHook = ReportAndEndRun;
   FaultErrorMaker = MakeFaultError;

@@ -5,12 +5,14 @@
 
 namespace sphere::errors {
 
-// Raised for every out-of-memory error; made at start-up so that raising it allocates nothing.
+// Raised for every out-of-memory error; made at start-up in reserved storage, so that
+// neither making nor raising it allocates.
 extern EOutOfMemory* OutOfMemoryError;
 // Raised for every invalid-pointer error; made at start-up likewise.
 extern EInvalidPointer* InvalidPointerError;
 
-// Makes the premade objects and installs ErrorHook and FaultErrorMaker.
+// Records the modules, makes the premade objects in reserved storage (allocating
+// nothing) and installs ErrorHook, ReportHook and FaultErrorMaker.
 void InstallErrorKinds();
 
 // Releases the premade objects and removes the hooks.

@@ -1,8 +1,7 @@
 #include "errors/make_fault_error.h"
 
 #include <initializer_list>
-#include <new>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "errors/error_numbers.h"
@@ -10,18 +9,13 @@
 #include "errors/fill_placeholders.h"
 #include "errors/message_texts.h"
 #include "errors/number_text.h"
-#include "errors/signal_error.h"
+#include "errors/reserved_errors.h"
 #include "platform/module_lookup.h"
 
 namespace sphere::errors {
 namespace {
 
-// A message from the table with its placeholders filled.
-std::u16string FilledMessage(MessageId id, std::initializer_list<std::u16string_view> values) {
-  return std::u16string(FillPlaceholders(LoadMessage(id), values).view());
-}
-
-std::u16string AccessViolationMessage(const platform::ExceptionRecord& record) {
+FilledText AccessViolationMessage(const platform::ExceptionRecord& record) {
   // Absolute addresses show all their digits, at least 8.
   const NumberText code_address = HexText(reinterpret_cast<uintptr_t>(record.exception_address), 8);
   const std::u16string_view access =
@@ -29,32 +23,32 @@ std::u16string AccessViolationMessage(const platform::ExceptionRecord& record) {
                                                                 : MessageId::kAccessWrite);
   const NumberText data_address = HexText(record.parameters[1], 8);
   if (const std::optional<platform::Module> module = platform::FindModule(record.exception_address)) {
-    return FilledMessage(MessageId::kAccessViolationInModule,
-                         {code_address.view(), module->file_name, access, data_address.view()});
+    return FillPlaceholders(LoadMessage(MessageId::kAccessViolationInModule),
+                            {code_address.view(), module->file_name, access, data_address.view()});
   }
-  return FilledMessage(MessageId::kAccessViolationNoModule, {code_address.view(), access, data_address.view()});
+  return FillPlaceholders(LoadMessage(MessageId::kAccessViolationNoModule),
+                          {code_address.view(), access, data_address.view()});
 }
 
-Exception* MakeKind(const platform::ExceptionRecord& record) {
+Exception* PlaceKind(const platform::ExceptionRecord& record) {
+  constexpr ReservedError kSlot = ReservedError::kFault;
   const uint8_t number = FaultNumber(record.exception_code);
-  if (number == 11) return new EAccessViolation(AccessViolationMessage(record));
+  if (number == 11) return PlaceError<EAccessViolation>(kSlot, AccessViolationMessage(record).view());
   if (number == kExternalExceptionNumber) {
-    return new EExternalException(
-        FilledMessage(MessageId::kExternalException, {HexText(record.exception_code, 1).view()}));
+    return PlaceError<EExternalException>(
+        kSlot,
+        FillPlaceholders(LoadMessage(MessageId::kExternalException), {HexText(record.exception_code, 1).view()})
+            .view());
   }
-  return MakeMappedError(number);
+  return PlaceMappedError(number, kSlot);
 }
 
 }  // namespace
 
 Exception* MakeFaultError(const platform::ExceptionRecord& record) {
-  try {
-    Exception* error = MakeKind(record);
-    if (auto* external = dynamic_cast<EExternal*>(error)) external->FaultRecord = record;
-    return error;
-  } catch (const std::bad_alloc&) {
-    SignalError(1, record.exception_address);
-  }
+  Exception* error = PlaceKind(record);
+  if (auto* external = dynamic_cast<EExternal*>(error)) external->FaultRecord = record;
+  return error;
 }
 
 }  // namespace sphere::errors

@@ -6,10 +6,12 @@
 
 namespace sphere::errors {
 
-// A new object of the fault's kind (FaultNumber), its FaultRecord a copy of record. An
+// The object of the fault's kind (FaultNumber), its FaultRecord a copy of record. An
 // access violation names the code address, the module holding it, the access and the data
 // address; a code without a kind of its own makes an EExternalException naming the code.
-// Raises OutOfMemoryError when the object cannot be allocated.
+// Allocates nothing and is async-signal-safe: the object is made in the storage reserved
+// for the fault (ReservedError::kFault), in place of the one made there before; a run
+// takes only one fault over.
 Exception* MakeFaultError(const platform::ExceptionRecord& record);
 
 }  // namespace sphere::errors

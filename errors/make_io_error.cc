@@ -9,18 +9,25 @@
 namespace sphere::errors {
 namespace {
 
-std::u16string IoErrorText(int32_t code) {
+FilledText IoErrorText(int32_t code) {
   for (const IoErrorMessage& entry : IoErrorMessages) {
-    if (entry.code == code) return std::u16string(LoadMessage(entry.message));
+    if (entry.code == code) return FilledText(LoadMessage(entry.message));
   }
-  return std::u16string(FillPlaceholders(LoadMessage(MessageId::kIoError), {DecimalText(code).view()}).view());
+  return FillPlaceholders(LoadMessage(MessageId::kIoError), {DecimalText(code).view()});
 }
 
 }  // namespace
 
 EInOutError* MakeIoError() {
   const int32_t code = TakePendingIoError();
-  auto* error = new EInOutError(IoErrorText(code));
+  auto* error = new EInOutError(IoErrorText(code).view());
+  error->IoCode = code;
+  return error;
+}
+
+EInOutError* PlaceIoError(ReservedError slot) {
+  const int32_t code = TakePendingIoError();
+  EInOutError* error = PlaceError<EInOutError>(slot, IoErrorText(code).view());
   error->IoCode = code;
   return error;
 }

@@ -56,7 +56,7 @@ class OutOfMemoryTest : public ::testing::Test {
   }
 };
 
-TEST_F(OutOfMemoryTest, EveryWayOfMakingAnObjectFallsBackToThePremadeOne) {
+TEST_F(OutOfMemoryTest, EveryWayOfMakingAnObjectOnTheHeapFallsBackToThePremadeOne) {
   const RaisedError by_number = RaisedWhileAllocationsFail([] { SignalError(8, kAddress); });
   EXPECT_EQ(by_number.object, OutOfMemoryError);
   EXPECT_EQ(by_number.address, kAddress);
@@ -64,24 +64,30 @@ TEST_F(OutOfMemoryTest, EveryWayOfMakingAnObjectFallsBackToThePremadeOne) {
   console::PendingIoError = 106;
   const RaisedError by_check = RaisedWhileAllocationsFail([] { IoCheck(); });
   EXPECT_EQ(by_check.object, OutOfMemoryError);
-
-  platform::ExceptionRecord record;
-  record.exception_code = platform::kStatusAccessViolation;
-  record.exception_address = kAddress;
-  const RaisedError by_fault = RaisedWhileAllocationsFail([&] { MakeFaultError(record); });
-  EXPECT_EQ(by_fault.object, OutOfMemoryError);
-  EXPECT_EQ(by_fault.address, kAddress);
   EXPECT_EQ(OutOfMemoryError->MessageText, u"Out of memory");
 }
 
-// Before the machinery is up there is no hook: run-time error 203.
-TEST(OutOfMemoryDeathTest, FailingToMakeThePremadeObjectsIsRunTimeError203) {
+// A fault's object lives in reserved storage: it is made whole however short memory is.
+TEST_F(OutOfMemoryTest, AFaultsObjectNeedsNoAllocation) {
+  platform::ExceptionRecord record;
+  record.exception_code = platform::kStatusAccessViolation;
+  record.exception_address = kAddress;
+  fail_allocations = true;
+  const Exception* error = MakeFaultError(record);
+  fail_allocations = false;
+  EXPECT_EQ(error->ClassName(), "EAccessViolation");
+  EXPECT_TRUE(error->MessageText.view().starts_with(u"Access violation at address 00402000")) << error->ClassName();
+}
+
+// Installing the machinery allocates nothing, so no shortage of memory can stop it.
+TEST(OutOfMemoryDeathTest, InstallingTheMachineryNeedsNoAllocation) {
   EXPECT_EXIT(
       {
         fail_allocations = true;
         InstallErrorKinds();
+        std::_Exit(OutOfMemoryError != nullptr && InvalidPointerError != nullptr ? 0 : 1);
       },
-      ::testing::ExitedWithCode(203), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -4,8 +4,14 @@
 
 namespace sphere::errors {
 
+TakeOverByCallFunction TakeOverByCall = nullptr;
+
 void RaiseAt(TObject* object, const void* address) {
   if (object == nullptr) RunError(kRunErrorNullRaise, address);
+  if (TakeOverByCall != nullptr) {
+    TakeOverByCall(object, address);
+    __builtin_unreachable();
+  }
   throw RaisedError{object, address};
 }
 

@@ -15,7 +15,17 @@ struct RaisedError {
 // The run-time error code of raising a null object.
 inline constexpr int32_t kRunErrorNullRaise = 216;
 
-// Throws RaisedError{object, address}; a null object ends the run with run-time error 216.
+// Takes a raised error over without unwinding; never returns.
+using TakeOverByCallFunction = void (*)(TObject* object, const void* address);
+
+// Set, and never cleared, once an error can no longer be thrown: at a processor fault
+// (inside a signal handler) and when memory runs out (throwing needs memory). From then
+// on RaiseAt hands each object straight to it, and the error hook makes its objects in
+// reserved storage, so that nothing to the exit throws or allocates.
+extern TakeOverByCallFunction TakeOverByCall;
+
+// Throws RaisedError{object, address}, or once TakeOverByCall is set calls it; a null
+// object ends the run with run-time error 216.
 [[noreturn]] void RaiseAt(TObject* object, const void* address);
 
 }  // namespace sphere::errors

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 #include "console/pending_io_error.h"
@@ -130,6 +132,50 @@ TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
   // Raised by the check inside the report, not at the failing statement.
   ExpectReportInside(output.err, "EInOutError", reinterpret_cast<const void*>(&ShowErrorReport), kShowErrorReportSize,
                      "I/O error 232.");
+}
+
+// An exception that is not the system's own is a fault with the code of C++ exceptions,
+// taken over once, at the point where the handler received it (the same point for any
+// type): with the fault maker installed its report, without it run-time error 255.
+// Never a silent retry.
+TEST(TopLevelHandlerDeathTest, AForeignExceptionIsAFault) {
+  static void (*raise)() = nullptr;
+  const struct {
+    const char* name;
+    void (*raise)();
+  } foreign[] = {
+      {"std::length_error", [] { throw std::length_error("vector"); }},
+      {"int", [] { throw 7; }},
+  };
+  std::set<std::string> reports;
+  std::set<std::string> lines;
+  for (const auto& c : foreign) {
+    SCOPED_TRACE(c.name);
+    raise = c.raise;
+    const test::ChildResult reported = test::RunToTheEnd(
+        [] {
+          RunUnderTopLevelHandler([] {
+            InstallErrorKinds();
+            raise();
+          });
+        },
+        1);
+    const std::string module = ModuleAndOffset(reinterpret_cast<const void*>(&RunUnderTopLevelHandler));
+    const std::string prefix = "Exception EExternalException in module " + module.substr(0, module.size() - 8);
+    EXPECT_TRUE(reported.err.starts_with(prefix)) << reported.err;
+    EXPECT_TRUE(reported.err.ends_with(".\r\nExternal exception E06D7363.\r\n\r\n")) << reported.err;
+    EXPECT_EQ(reported.err.find(" at 00000000."), std::string::npos) << reported.err;
+    EXPECT_EQ(reported.out, "");
+    reports.insert(reported.err);
+
+    const test::ChildResult unreported = test::RunToTheEnd([] { RunUnderTopLevelHandler(raise); }, 255);
+    EXPECT_TRUE(unreported.out.starts_with("Runtime error 255 at ")) << unreported.out;
+    EXPECT_EQ(unreported.out.find(" at 00000000\r"), std::string::npos) << unreported.out;
+    EXPECT_EQ(unreported.err, "");
+    lines.insert(unreported.out);
+  }
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 [[gnu::noinline]] void TrappingOperation() { asm volatile(""); }

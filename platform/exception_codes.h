@@ -15,6 +15,9 @@ inline constexpr uint32_t kStatusPrivilegedInstruction = 0xC0000096;
 inline constexpr uint32_t kStatusStackOverflow = 0xC00000FD;
 inline constexpr uint32_t kStatusControlCExit = 0xC000013A;
 
+// A C++ exception, as Windows raises it; here one that is not the system's own.
+inline constexpr uint32_t kStatusCppException = 0xE06D7363;
+
 // Floating-point exceptions.
 inline constexpr uint32_t kStatusFloatDenormalOperand = 0xC000008D;
 inline constexpr uint32_t kStatusFloatDivideByZero = 0xC000008E;

@@ -1,57 +1,112 @@
 #include "platform/module_lookup.h"
 
-#include <dlfcn.h>
 #include <link.h>
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/utf8.h"
 
+// The program's own ELF header, placed by the linker at the program's load address in
+// every kind of build, static ones included.
+extern "C" const ElfW(Ehdr) __ehdr_start [[gnu::visibility("hidden")]];
+
 namespace sphere::platform {
 namespace {
 
-// Whether address lies in a loaded segment of the program itself, which the loader
-// lists first.
-bool InProgram(const void* address) {
-  struct Search {
-    uintptr_t address;
-    bool found;
-  } search{reinterpret_cast<uintptr_t>(address), false};
+// One module as start-up found it.
+struct ModuleRecord {
+  char16_t name[kModuleNameCapacity];
+  int32_t name_length;
+  uintptr_t base;   // the ELF header's address
+  uintptr_t begin;  // the lowest address of its loaded segments
+  uintptr_t end;    // just past the highest
+};
+
+// Room for the program and the libraries a run loads; more are left unrecorded.
+constexpr int kMaxModules = 32;
+
+struct ModuleRecords {
+  ModuleRecord modules[kMaxModules];
+  int count = 0;
+};
+
+// The record of a module from its program headers, its load bias and its path.
+ModuleRecord RecordOf(const ElfW(Phdr)* headers, ElfW(Half) count, uintptr_t bias, std::string_view path) {
+  ModuleRecord record{};
+  record.begin = UINTPTR_MAX;
+  for (ElfW(Half) i = 0; i < count; ++i) {
+    const ElfW(Phdr)& segment = headers[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const uintptr_t start = bias + segment.p_vaddr;
+    if (segment.p_offset == 0) record.base = start;
+    record.begin = std::min(record.begin, start);
+    record.end = std::max(record.end, static_cast<uintptr_t>(start + segment.p_memsz));
+  }
+  if (const size_t slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  record.name_length = static_cast<int32_t>(DecodeUtf8(path, record.name, kModuleNameCapacity));
+  return record;
+}
+
+// The program: its headers through its own ELF header, its file through the kernel (the
+// loader would give argv[0], which whoever started it chose).
+ModuleRecord ProgramRecord() {
+  const auto header = reinterpret_cast<uintptr_t>(&__ehdr_start);
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
+  uintptr_t bias = 0;
+  for (ElfW(Half) i = 0; i < __ehdr_start.e_phnum; ++i) {
+    if (headers[i].p_type == PT_LOAD && headers[i].p_offset == 0) bias = header - headers[i].p_vaddr;
+  }
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  const std::string_view file =
+      length > 0 && static_cast<size_t>(length) < sizeof path ? std::string_view(path, static_cast<size_t>(length))
+                                                              : std::string_view();
+  return RecordOf(headers, __ehdr_start.e_phnum, bias, file);
+}
+
+ModuleRecords Record() {
+  ModuleRecords records;
+  records.modules[records.count++] = ProgramRecord();
   dl_iterate_phdr(
       [](dl_phdr_info* object, size_t, void* data) {
-        auto& s = *static_cast<Search*>(data);
-        for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& segment = object->dlpi_phdr[i];
-          const uintptr_t start = object->dlpi_addr + segment.p_vaddr;
-          if (segment.p_type == PT_LOAD && s.address - start < segment.p_memsz) s.found = true;
-        }
-        return 1;  // the program only
+        auto& records = *static_cast<ModuleRecords*>(data);
+        if (records.count == kMaxModules) return 1;
+        const ModuleRecord module =
+            RecordOf(object->dlpi_phdr, object->dlpi_phnum, object->dlpi_addr,
+                     object->dlpi_name != nullptr ? object->dlpi_name : "");
+        // The program is recorded already; a module without a name cannot be reported.
+        const ModuleRecord& program = records.modules[0];
+        if (module.name_length == 0 || (module.begin < program.end && program.begin < module.end)) return 0;
+        records.modules[records.count++] = module;
+        return 0;
       },
-      &search);
-  return search.found;
+      &records);
+  return records;
+}
+
+// Made on first use, which the start-up makes early; a fault only reads them.
+const ModuleRecords& Records() {
+  static const ModuleRecords records = Record();
+  return records;
 }
 
 }  // namespace
 
+void RecordModules() { (void)Records(); }
+
 std::optional<Module> FindModule(const void* address) {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0) return std::nullopt;
-  std::string_view path = info.dli_fname != nullptr ? info.dli_fname : "";
-  // For the program the loader gives argv[0], which whoever started it chose; the kernel
-  // knows the file.
-  char program_path[PATH_MAX];
-  if (InProgram(address)) {
-    const ssize_t length = readlink("/proc/self/exe", program_path, sizeof program_path);
-    if (length > 0 && static_cast<size_t>(length) < sizeof program_path) {
-      path = std::string_view(program_path, static_cast<size_t>(length));
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  const ModuleRecords& records = Records();
+  for (int i = 0; i < records.count; ++i) {
+    const ModuleRecord& module = records.modules[i];
+    if (at >= module.begin && at < module.end) {
+      return Module{{module.name, static_cast<size_t>(module.name_length)}, module.base};
     }
   }
-  if (path.empty()) return std::nullopt;
-  const size_t slash = path.rfind('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  return Module{DecodeUtf8(path), reinterpret_cast<uintptr_t>(info.dli_fbase)};
+  return std::nullopt;
 }
 
 }  // namespace sphere::platform

@@ -1,19 +1,29 @@
-// Which loaded module holds a code address.
+// Which loaded module holds a code address, from records made at start-up so that a
+// fault can ask without allocating or locking.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace sphere::platform {
 
+// The longest module file name kept; a longer one is cut.
+inline constexpr int32_t kModuleNameCapacity = 260;
+
 // A loaded module: the program or a shared library.
 struct Module {
-  std::u16string file_name;  // after the last '/'; for the program, its file; no UTF-8 bytes as U+DC80..U+DCFF
-  uintptr_t base;            // the address the module is loaded at
+  std::u16string_view file_name;  // after the last '/'; the program's file as it was started; bytes
+                                  // that are no UTF-8 as U+DC80..U+DCFF; held by the records
+  uintptr_t base;                 // the address the module is loaded at
 };
 
-// The module that holds address; empty when no module holds it.
+// Records the program (its file name, read now, its load address and extent) and the
+// shared libraries loaded now. The start-up calls it; the first FindModule does otherwise.
+void RecordModules();
+
+// The recorded module that holds address; empty when none does. Reads only the records:
+// async-signal-safe once RecordModules has run.
 std::optional<Module> FindModule(const void* address);
 
 }  // namespace sphere::platform

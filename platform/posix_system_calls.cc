@@ -101,6 +101,8 @@ bool PosixSystemCalls::CloseHandle(Handle handle) {
 
 uint32_t PosixSystemCalls::GetLastError() { return last_error; }
 
+void ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
+
 uint32_t PosixSystemCalls::GetACP() { return kCodePageUtf8; }
 
 int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,

@@ -75,4 +75,8 @@ uint32_t GetACP();
 // See SystemCalls::WideCharToMultiByte.
 int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out, int32_t capacity);
 
+// Ends the process at once with exit_code, running nothing more of it; async-signal-safe.
+// Not in the table: a test sees the end as the exit code of a child process.
+[[noreturn]] void ExitProcess(uint32_t exit_code);
+
 }  // namespace sphere::platform

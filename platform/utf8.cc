@@ -109,24 +109,34 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
 }
 
 std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string text;
+  // Never more units than bytes: a pair of units comes from four bytes.
+  std::u16string text(bytes.size(), u'\0');
+  text.resize(DecodeUtf8(bytes, text.data(), text.size()));
+  return text;
+}
+
+size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity) {
+  size_t units = 0;
   for (size_t index = 0; index < bytes.size();) {
     const Decoded decoded = DecodeSequenceAt(bytes, index);
     if (decoded.length == 0) {
-      text.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index])));
+      if (units == capacity) break;
+      out[units++] = static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index]));
       ++index;
       continue;
     }
     if (decoded.code_point >= 0x10000) {
+      if (capacity - units < 2) break;
       const uint32_t above = decoded.code_point - 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
+      out[units++] = static_cast<char16_t>(0xD800 + (above >> 10));
+      out[units++] = static_cast<char16_t>(0xDC00 + (above & 0x3FF));
     } else {
-      text.push_back(static_cast<char16_t>(decoded.code_point));
+      if (units == capacity) break;
+      out[units++] = static_cast<char16_t>(decoded.code_point);
     }
     index += decoded.length;
   }
-  return text;
+  return units;
 }
 
 }  // namespace sphere::platform

@@ -29,4 +29,8 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone = Lo
 // overlong form, an encoded surrogate, a cut sequence) is escaped as U+DC00 + byte.
 std::u16string DecodeUtf8(std::string_view bytes);
 
+// The same into out, which holds capacity units; decoding stops where the next code
+// point does not fit. Returns the units written. Allocates nothing.
+size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity);
+
 }  // namespace sphere::platform

@@ -145,8 +145,7 @@ TEST(ReportFailedFinalWrite, FullFileSystem) {
 TEST(ReportFailedFinalWrite, FileSizeLimit) {
   CommandSetup setup;
   setup.input_bytes = "2\n";
-  const ChildResult run =
-      RunProgram(setup, ProgramPath(), {"/bin/sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"});
+  const ChildResult run = RunProgram(setup, ProgramPath(), {"/bin/sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"});
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 223.")) << run.err;
@@ -224,6 +223,85 @@ TEST(ReportFailedFinalWrite, HasACodeAddressOfItsOwn) {
   std::string flush_check;
   ASSERT_TRUE(IsReport(RunProgram(setup).err, "sphere", "EInOutError", "I/O error 232.", &flush_check));
   EXPECT_NE(wait_check, flush_check);
+}
+
+}  // namespace
+}  // namespace sphere::e2e
+
+namespace sphere::e2e {
+namespace {
+
+// The program's file removed, or replaced, while the program waits for its input: the
+// report still names the file the program was started from.
+TEST(ReportModule, IsTheFileAsStartedEvenWhenItIsGone) {
+  const struct {
+    const char* name;
+    const char* change;  // what happens to the file $f once the prompt is out
+  } cases[] = {
+      {"removed", "rm -f \"$f\""},
+      {"replaced", "cp \"$f\" \"$f.new\" && mv -f \"$f.new\" \"$f\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::RenamedCopy copy("sph", ProgramPath());
+    const std::string out = copy.path() + ".out";
+    // Once the program runs from its file (the file is mapped), the file is changed, and
+    // only then does the input bring a malformed radius.
+    const std::string script = std::string(
+                                   "f=$1 o=$2; shift 2; mkfifo \"$f.in\"; \"$@\" < \"$f.in\" > \"$o\" & pid=$!; "
+                                   "exec 3> \"$f.in\"; until grep -q \"$f\\$\" /proc/$pid/maps; do sleep 0.02; done; ") +
+                               c.change + "; echo abc >&3; exec 3>&-; wait $pid";
+    std::vector<std::string> command = {"/bin/sh", "-c", script, "sh", copy.path(), out};
+    for (std::string& word : ProgramCommand(copy.path())) command.push_back(std::move(word));
+    CommandSetup setup;
+    setup.command = command;
+    setup.output = OutputKind::kPipe;
+    const ChildResult run = test::RunCommand(setup);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(IsReport(run.err, "sph", "EInOutError", "Invalid numeric input.")) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace sphere::e2e
+
+namespace sphere::e2e {
+namespace {
+
+// Short of memory at any point: the run ends normally, with the out-of-memory report
+// (exit code 1, once the machinery is installed) or with run-time error 203 (before),
+// never by a signal. Limits below the one at which the loader can start the program at
+// all end in the loader's own message and are passed over: the program never ran.
+TEST(ReportOutOfMemory, EveryAddressSpaceLimitEndsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit lets it start";
+#endif
+  if (!ProgramCommand("").front().empty()) {
+    GTEST_SKIP() << "under an emulator the limit binds the emulator, not the program";
+  }
+  int ran = 0;
+  for (int kilobytes = 1024; kilobytes <= 16384; kilobytes += 8) {
+    CommandSetup setup;
+    setup.input_bytes = "2\n";
+    const ChildResult run = RunProgram(
+        setup, ProgramPath(), {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$@\"", "sh"});
+    SCOPED_TRACE(testing::Message() << "ulimit -v " << kilobytes << ": " << run.err);
+    const bool loader_failed = run.exit_code == 127 && (run.err.find("error while loading shared libraries") !=
+                                                            std::string::npos ||
+                                                        run.err.find("cannot allocate TLS") != std::string::npos);
+    if (loader_failed) continue;
+    ++ran;
+    EXPECT_EQ(run.signal, 0);
+    if (run.exit_code == 0) break;  // enough memory from here on
+    if (run.exit_code == 1) {
+      EXPECT_TRUE(run.err.starts_with("Exception EOutOfMemory in module sphere at ")) << run.err;
+      EXPECT_TRUE(run.err.ends_with(".\r\nOut of memory.\r\n\r\n")) << run.err;
+    } else {
+      EXPECT_EQ(run.exit_code, 203);
+      EXPECT_TRUE(run.out.starts_with("Runtime error 203 at ")) << run.out;
+    }
+  }
+  EXPECT_GT(ran, 0) << "no limit up to 16 MB let the program start";
 }
 
 }  // namespace
