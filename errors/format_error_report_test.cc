@@ -141,7 +141,8 @@ TEST(FormatErrorReport, AnAddressInNoModuleNamesTheProgram) {
 // A longer report is cut at 1024 characters, its final CR LF with it.
 TEST(FormatErrorReport, ALongMessageIsCutAt1024Characters) {
   Exception error(std::u16string(2000, u'x'));
-  const std::u16string full = Expected(u"Exception", ProgramFileName(), u"00000000", std::u16string(error.MessageText.view()) + u".");
+  const std::u16string full =
+      Expected(u"Exception", ProgramFileName(), u"00000000", std::u16string(error.MessageText.view()) + u".");
   const ErrorReportText report = FormatErrorReport(&error, nullptr);
   ASSERT_EQ(report.size(), 1024u);
   EXPECT_EQ(report.view(), std::u16string_view(full).substr(0, 1024));
