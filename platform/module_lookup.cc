@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
 #include <string_view>
 
 #include "platform/utf8.h"
@@ -47,9 +46,7 @@ ModuleRecord RecordOf(const ElfW(Phdr)* headers, ElfW(Half) count, uintptr_t bia
     record.end = std::max(record.end, static_cast<uintptr_t>(start + segment.p_memsz));
   }
   if (const size_t slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  const std::u16string name = DecodeUtf8(path);
-  record.name_length = static_cast<int32_t>(std::min<size_t>(name.size(), kModuleNameCapacity));
-  std::copy_n(name.begin(), record.name_length, record.name);
+  record.name_length = static_cast<int32_t>(DecodeUtf8(path, record.name, kModuleNameCapacity));
   return record;
 }
 

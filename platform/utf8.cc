@@ -73,6 +73,10 @@ Decoded DecodeSequenceAt(std::string_view bytes, size_t index) {
 uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
   uint64_t length = 0;
   for (size_t index = 0; index < text.size();) {
+    if (text[index] < 0x80) {  // the program's own texts are ASCII: one byte a unit
+      ++length, ++index;
+      continue;
+    }
     const CodePoint point = DecodeAt(text, index, lone);
     length += EncodedLength(point);
     index += point.units;
@@ -82,6 +86,10 @@ uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
 
 void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
   for (size_t index = 0; index < text.size();) {
+    if (text[index] < 0x80) {
+      *out++ = static_cast<uint8_t>(text[index++]);
+      continue;
+    }
     const CodePoint point = DecodeAt(text, index, lone);
     const uint32_t v = point.value;
     switch (EncodedLength(point)) {
@@ -108,25 +116,26 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
   }
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string text;
-  for (size_t index = 0; index < bytes.size();) {
+size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity) {
+  size_t written = 0;
+  for (size_t index = 0; index < bytes.size() && written < capacity;) {
     const Decoded decoded = DecodeSequenceAt(bytes, index);
     if (decoded.length == 0) {
-      text.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index])));
+      out[written++] = static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index]));
       ++index;
       continue;
     }
     if (decoded.code_point >= 0x10000) {
+      if (capacity - written < 2) break;
       const uint32_t above = decoded.code_point - 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
+      out[written++] = static_cast<char16_t>(0xD800 + (above >> 10));
+      out[written++] = static_cast<char16_t>(0xDC00 + (above & 0x3FF));
     } else {
-      text.push_back(static_cast<char16_t>(decoded.code_point));
+      out[written++] = static_cast<char16_t>(decoded.code_point);
     }
     index += decoded.length;
   }
-  return text;
+  return written;
 }
 
 }  // namespace sphere::platform
