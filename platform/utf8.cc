@@ -71,12 +71,11 @@ Decoded DecodeSequenceAt(std::string_view bytes, size_t index) {
 }  // namespace
 
 uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
-  uint64_t length = 0;
-  for (size_t index = 0; index < text.size();) {
-    if (text[index] < 0x80) {  // the program's own texts are ASCII: one byte a unit
-      ++length, ++index;
-      continue;
-    }
+  // The program's own texts are ASCII: one byte a unit, counted before any decoding.
+  size_t index = 0;
+  while (index < text.size() && text[index] < 0x80) ++index;
+  uint64_t length = index;
+  while (index < text.size()) {
     const CodePoint point = DecodeAt(text, index, lone);
     length += EncodedLength(point);
     index += point.units;
@@ -85,11 +84,9 @@ uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
 }
 
 void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
-  for (size_t index = 0; index < text.size();) {
-    if (text[index] < 0x80) {
-      *out++ = static_cast<uint8_t>(text[index++]);
-      continue;
-    }
+  size_t index = 0;
+  for (; index < text.size() && text[index] < 0x80; ++index) *out++ = static_cast<uint8_t>(text[index]);
+  while (index < text.size()) {
     const CodePoint point = DecodeAt(text, index, lone);
     const uint32_t v = point.value;
     switch (EncodedLength(point)) {
@@ -117,8 +114,12 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
 }
 
 size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity) {
-  size_t written = 0;
-  for (size_t index = 0; index < bytes.size() && written < capacity;) {
+  size_t index = 0;
+  for (; index < bytes.size() && index < capacity && static_cast<uint8_t>(bytes[index]) < 0x80; ++index) {
+    out[index] = static_cast<char16_t>(bytes[index]);  // ASCII, as file names mostly are
+  }
+  size_t written = index;
+  while (index < bytes.size() && written < capacity) {
     const Decoded decoded = DecodeSequenceAt(bytes, index);
     if (decoded.length == 0) {
       out[written++] = static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index]));

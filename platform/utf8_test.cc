@@ -93,7 +93,7 @@ TEST(Utf8, DecodingStopsAtTheCapacity) {
     std::u16string units;
   } cases[] = {
       {"sphere", 3, u"sph"},
-      {"a\xe9b", 2, std::u16string{u'a', char16_t{0xDCE9}}},
+      {"a\xe9" "b", 2, std::u16string{u'a', char16_t{0xDCE9}}},
       {"ab\xf0\x9f\x98\x80", 3, u"ab"},  // no room for the pair's second unit
       {"ab\xf0\x9f\x98\x80", 4, u"ab\U0001F600"},
       {"abc", 0, u""},
