@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # A whole run (radius 2, stdin and stdout regular files, empty environment) of sphere against
 # a C program doing the same with scanf and printf, linked dynamically and linked the way
-# sphere is: instructions under callgrind, system calls under strace, and the heap
-# allocations of sphere. The run is under `env -i` because the C library's start-up cost
-# grows with the environment.
+# sphere is: instructions under callgrind, system calls under strace. The run is under
+# `env -i` because the C library's start-up cost grows with the environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -47,5 +46,3 @@ awk -v a="${ir[sphere]}" -v b="${ir[scanf_$link_name]}" -v n="scanf_$link_name" 
   'BEGIN {printf "instructions sphere/%s: %.3f\n", n, a / b}'
 awk -v a="${sc[sphere]}" -v b="${sc[scanf_dynamic]}" \
   'BEGIN {printf "system calls sphere/scanf_dynamic: %.3f\n", a / b}'
-env -i valgrind --tool=memcheck "$(realpath "$sphere")" <"$work/in" 2>&1 >/dev/null |
-  grep 'total heap usage' | sed 's/^==[0-9]*== */sphere heap: /'
