@@ -1,55 +1,79 @@
 #include "errors/error_numbers.h"
 
+#include <type_traits>
+
 namespace sphere::errors {
 namespace {
 
-template <class Kind>
-Exception* Make(std::u16string_view message) {
-  return new Kind(message);
-}
+// The message of each error number from 3 to 26, at index number - kFirstMappedErrorNumber.
+// Kinds and messages are not one table of functions: every pointer in data is relocated at
+// each start of a position-independent program.
+constexpr std::array<MessageId, kLastMappedErrorNumber - kFirstMappedErrorNumber + 1> kMessages = {
+    MessageId::kDivByZero,              // 3
+    MessageId::kRangeError,             // 4
+    MessageId::kIntOverflow,            // 5
+    MessageId::kInvalidOp,              // 6
+    MessageId::kZeroDivide,             // 7
+    MessageId::kOverflow,               // 8
+    MessageId::kUnderflow,              // 9
+    MessageId::kInvalidCast,            // 10
+    MessageId::kAccessViolation,        // 11
+    MessageId::kPrivilege,              // 12
+    MessageId::kControlC,               // 13
+    MessageId::kStackOverflow,          // 14
+    MessageId::kVariantTypeConversion,  // 15
+    MessageId::kVariantOperation,       // 16
+    MessageId::kVariantMethodCall,      // 17
+    MessageId::kVariantArrayCreate,     // 18
+    MessageId::kVariantArgument,        // 19
+    MessageId::kVariantArrayBounds,     // 20
+    MessageId::kAssertionFailed,        // 21
+    MessageId::kExternalException,      // 22
+    MessageId::kIntfCastError,          // 23
+    MessageId::kSafecallException,      // 24
+    MessageId::kMonitorLockNotOwned,    // 25
+    MessageId::kNoMonitorSupport,       // 26
+};
 
-template <class Kind>
-Exception* Place(ReservedError slot, std::u16string_view message) {
-  return PlaceError<Kind>(slot, message);
+// The message of number.
+std::u16string_view MessageOf(uint8_t number) { return LoadMessage(kMessages[number - kFirstMappedErrorNumber]); }
+
+// make(std::type_identity<Kind>{}) with the kind of number.
+template <class Make>
+Exception* WithKindOf(uint8_t number, Make make) {
+  switch (number) {
+    case 3: return make(std::type_identity<EDivByZero>{});
+    case 4: return make(std::type_identity<ERangeError>{});
+    case 5: return make(std::type_identity<EIntOverflow>{});
+    case 6: return make(std::type_identity<EInvalidOp>{});
+    case 7: return make(std::type_identity<EZeroDivide>{});
+    case 8: return make(std::type_identity<EOverflow>{});
+    case 9: return make(std::type_identity<EUnderflow>{});
+    case 10: return make(std::type_identity<EInvalidCast>{});
+    case 11: return make(std::type_identity<EAccessViolation>{});
+    case 12: return make(std::type_identity<EPrivilege>{});
+    case 13: return make(std::type_identity<EControlC>{});
+    case 14: return make(std::type_identity<EStackOverflow>{});
+    case 15: case 16: case 17: case 18: case 19: case 20: return make(std::type_identity<EVariantError>{});
+    case 21: return make(std::type_identity<EAssertionFailed>{});
+    case 22: return make(std::type_identity<EExternalException>{});
+    case 23: return make(std::type_identity<EIntfCastError>{});
+    case 24: return make(std::type_identity<ESafecallException>{});
+    case 25: return make(std::type_identity<EMonitorLockException>{});
+    default: return make(std::type_identity<ENoMonitorSupportException>{});  // 26
+  }
 }
 
 }  // namespace
 
-const std::array<ErrorKind, kLastMappedErrorNumber - kFirstMappedErrorNumber + 1> ErrorKindMap = {{
-    {Make<EDivByZero>, Place<EDivByZero>, MessageId::kDivByZero},                                         // 3
-    {Make<ERangeError>, Place<ERangeError>, MessageId::kRangeError},                                      // 4
-    {Make<EIntOverflow>, Place<EIntOverflow>, MessageId::kIntOverflow},                                   // 5
-    {Make<EInvalidOp>, Place<EInvalidOp>, MessageId::kInvalidOp},                                         // 6
-    {Make<EZeroDivide>, Place<EZeroDivide>, MessageId::kZeroDivide},                                      // 7
-    {Make<EOverflow>, Place<EOverflow>, MessageId::kOverflow},                                            // 8
-    {Make<EUnderflow>, Place<EUnderflow>, MessageId::kUnderflow},                                         // 9
-    {Make<EInvalidCast>, Place<EInvalidCast>, MessageId::kInvalidCast},                                   // 10
-    {Make<EAccessViolation>, Place<EAccessViolation>, MessageId::kAccessViolation},                       // 11
-    {Make<EPrivilege>, Place<EPrivilege>, MessageId::kPrivilege},                                         // 12
-    {Make<EControlC>, Place<EControlC>, MessageId::kControlC},                                            // 13
-    {Make<EStackOverflow>, Place<EStackOverflow>, MessageId::kStackOverflow},                             // 14
-    {Make<EVariantError>, Place<EVariantError>, MessageId::kVariantTypeConversion},                       // 15
-    {Make<EVariantError>, Place<EVariantError>, MessageId::kVariantOperation},                            // 16
-    {Make<EVariantError>, Place<EVariantError>, MessageId::kVariantMethodCall},                           // 17
-    {Make<EVariantError>, Place<EVariantError>, MessageId::kVariantArrayCreate},                          // 18
-    {Make<EVariantError>, Place<EVariantError>, MessageId::kVariantArgument},                             // 19
-    {Make<EVariantError>, Place<EVariantError>, MessageId::kVariantArrayBounds},                          // 20
-    {Make<EAssertionFailed>, Place<EAssertionFailed>, MessageId::kAssertionFailed},                       // 21
-    {Make<EExternalException>, Place<EExternalException>, MessageId::kExternalException},                 // 22
-    {Make<EIntfCastError>, Place<EIntfCastError>, MessageId::kIntfCastError},                             // 23
-    {Make<ESafecallException>, Place<ESafecallException>, MessageId::kSafecallException},                 // 24
-    {Make<EMonitorLockException>, Place<EMonitorLockException>, MessageId::kMonitorLockNotOwned},         // 25
-    {Make<ENoMonitorSupportException>, Place<ENoMonitorSupportException>, MessageId::kNoMonitorSupport},  // 26
-}};
-
 Exception* MakeMappedError(uint8_t number) {
-  const ErrorKind& kind = ErrorKindMap[number - kFirstMappedErrorNumber];
-  return kind.make(LoadMessage(kind.message));
+  return WithKindOf(number, [&]<class Kind>(std::type_identity<Kind>) -> Exception* { return new Kind(MessageOf(number)); });
 }
 
 Exception* PlaceMappedError(uint8_t number, ReservedError slot) {
-  const ErrorKind& kind = ErrorKindMap[number - kFirstMappedErrorNumber];
-  return kind.place(slot, LoadMessage(kind.message));
+  return WithKindOf(number, [&]<class Kind>(std::type_identity<Kind>) -> Exception* {
+    return PlaceError<Kind>(slot, MessageOf(number));
+  });
 }
 
 }  // namespace sphere::errors

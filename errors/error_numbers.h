@@ -19,27 +19,17 @@ inline constexpr std::array<uint8_t, 27> RunErrorCodes = {
     225, 227, 0,   228, 229, 235, 236,                 // 20 to 26
 };
 
-// A kind of error: how to make its object, and its message.
-struct ErrorKind {
-  Exception* (*make)(std::u16string_view message);                     // on the heap
-  Exception* (*place)(ReservedError slot, std::u16string_view message);  // in reserved storage
-  MessageId message;
-};
-
-// The first error number that ErrorKindMap covers; 1 and 2 have premade objects.
+// The first error number with a kind and message of its own; 1 and 2 have premade objects.
 inline constexpr uint8_t kFirstMappedErrorNumber = 3;
-// The last error number that ErrorKindMap covers; any number above it is an I/O error.
+// The last error number with a kind and message of its own; any number above it is an I/O error.
 inline constexpr uint8_t kLastMappedErrorNumber = 26;
-
-// The kind of each error number from 3 to 26, at index number - kFirstMappedErrorNumber.
-extern const std::array<ErrorKind, kLastMappedErrorNumber - kFirstMappedErrorNumber + 1> ErrorKindMap;
 
 // Error number 22, EExternalException, stands for a fault without a kind of its own; a
 // fault's object names the code in its message, so it is never made from the map alone.
 inline constexpr uint8_t kExternalExceptionNumber = 22;
 
 // A new object of the kind of number (kFirstMappedErrorNumber to kLastMappedErrorNumber)
-// with its message from ErrorKindMap.
+// with its message.
 Exception* MakeMappedError(uint8_t number);
 
 // The same object made in slot, without allocating.

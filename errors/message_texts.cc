@@ -5,8 +5,12 @@
 namespace sphere::errors {
 namespace {
 
-// In MessageId order.
-constexpr std::array<std::u16string_view, static_cast<size_t>(MessageId::kCount)> kMessages = {
+// The number of texts.
+constexpr size_t kMessageCount = static_cast<size_t>(MessageId::kCount);
+
+// The texts in MessageId order; read only while the table below is made.
+constexpr std::array<std::u16string_view, kMessageCount> Messages() {
+  return {
     u"Out of memory",
     u"Invalid pointer operation",
     u"Division by zero",
@@ -46,10 +50,43 @@ constexpr std::array<std::u16string_view, static_cast<size_t>(MessageId::kCount)
     u"Read",
     u"Write",
     u"Exception %s in module %s at %p.\r\n%s%s\r\n",
+  };
+}
+
+// The units of all texts together.
+constexpr size_t TotalLength() {
+  size_t length = 0;
+  for (const std::u16string_view text : Messages()) length += text.size();
+  return length;
+}
+
+// The texts end to end and where each starts: a table of pointers would be relocated at
+// every start of a position-independent program.
+struct PackedTexts {
+  char16_t units[TotalLength()];        // every text, none terminated
+  uint16_t starts[kMessageCount + 1];  // text i is units[starts[i]] up to units[starts[i + 1]]
 };
+
+// The table, made at compile time.
+constexpr PackedTexts Pack() {
+  PackedTexts packed{};
+  size_t at = 0;
+  for (size_t id = 0; id < kMessageCount; ++id) {
+    packed.starts[id] = static_cast<uint16_t>(at);
+    for (const char16_t unit : Messages()[id]) packed.units[at++] = unit;
+  }
+  packed.starts[kMessageCount] = static_cast<uint16_t>(at);
+  return packed;
+}
+
+// The table the program holds.
+constexpr PackedTexts kPacked = Pack();
 
 }  // namespace
 
-std::u16string_view LoadMessage(MessageId id) { return kMessages[static_cast<size_t>(id)]; }
+std::u16string_view LoadMessage(MessageId id) {
+  const auto index = static_cast<size_t>(id);
+  return {kPacked.units + kPacked.starts[index], static_cast<size_t>(kPacked.starts[index + 1] - kPacked.starts[index])};
+}
 
 }  // namespace sphere::errors

@@ -67,9 +67,19 @@ ModuleRecord ProgramRecord() {
   return RecordOf(headers, __ehdr_start.e_phnum, bias, file);
 }
 
+// Whether the program names a program interpreter: without one, as a static program, it
+// has no shared libraries to record.
+bool HasInterpreter() {
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(reinterpret_cast<uintptr_t>(&__ehdr_start) +
+                                                            __ehdr_start.e_phoff);
+  return std::any_of(headers, headers + __ehdr_start.e_phnum,
+                     [](const ElfW(Phdr)& segment) { return segment.p_type == PT_INTERP; });
+}
+
 ModuleRecords Record() {
   ModuleRecords records;
   records.modules[records.count++] = ProgramRecord();
+  if (!HasInterpreter()) return records;
   dl_iterate_phdr(
       [](dl_phdr_info* object, size_t, void* data) {
         auto& records = *static_cast<ModuleRecords*>(data);

@@ -71,8 +71,11 @@ Decoded DecodeSequenceAt(std::string_view bytes, size_t index) {
 }  // namespace
 
 uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
-  uint64_t length = 0;
-  for (size_t index = 0; index < text.size();) {
+  // The program's own texts are ASCII: one byte a unit, counted before any decoding.
+  size_t index = 0;
+  while (index < text.size() && text[index] < 0x80) ++index;
+  uint64_t length = index;
+  while (index < text.size()) {
     const CodePoint point = DecodeAt(text, index, lone);
     length += EncodedLength(point);
     index += point.units;
@@ -81,7 +84,9 @@ uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
 }
 
 void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
-  for (size_t index = 0; index < text.size();) {
+  size_t index = 0;
+  for (; index < text.size() && text[index] < 0x80; ++index) *out++ = static_cast<uint8_t>(text[index]);
+  while (index < text.size()) {
     const CodePoint point = DecodeAt(text, index, lone);
     const uint32_t v = point.value;
     switch (EncodedLength(point)) {
@@ -108,35 +113,30 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
   }
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
-  // Never more units than bytes: a pair of units comes from four bytes.
-  std::u16string text(bytes.size(), u'\0');
-  text.resize(DecodeUtf8(bytes, text.data(), text.size()));
-  return text;
-}
-
 size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity) {
-  size_t units = 0;
-  for (size_t index = 0; index < bytes.size();) {
+  size_t index = 0;
+  for (; index < bytes.size() && index < capacity && static_cast<uint8_t>(bytes[index]) < 0x80; ++index) {
+    out[index] = static_cast<char16_t>(bytes[index]);  // ASCII, as file names mostly are
+  }
+  size_t written = index;
+  while (index < bytes.size() && written < capacity) {
     const Decoded decoded = DecodeSequenceAt(bytes, index);
     if (decoded.length == 0) {
-      if (units == capacity) break;
-      out[units++] = static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index]));
+      out[written++] = static_cast<char16_t>(kEscapedByteBase + static_cast<uint8_t>(bytes[index]));
       ++index;
       continue;
     }
     if (decoded.code_point >= 0x10000) {
-      if (capacity - units < 2) break;
+      if (capacity - written < 2) break;
       const uint32_t above = decoded.code_point - 0x10000;
-      out[units++] = static_cast<char16_t>(0xD800 + (above >> 10));
-      out[units++] = static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+      out[written++] = static_cast<char16_t>(0xD800 + (above >> 10));
+      out[written++] = static_cast<char16_t>(0xDC00 + (above & 0x3FF));
     } else {
-      if (units == capacity) break;
-      out[units++] = static_cast<char16_t>(decoded.code_point);
+      out[written++] = static_cast<char16_t>(decoded.code_point);
     }
     index += decoded.length;
   }
-  return units;
+  return written;
 }
 
 }  // namespace sphere::platform

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace sphere::platform {
@@ -25,12 +25,10 @@ uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone = LoneSurrogat
 // unpaired surrogate becomes what lone says.
 void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone = LoneSurrogates::kQuestionMark);
 
-// The UTF-16 form of bytes read as UTF-8; every byte that starts no valid sequence (an
-// overlong form, an encoded surrogate, a cut sequence) is escaped as U+DC00 + byte.
-std::u16string DecodeUtf8(std::string_view bytes);
-
-// The same into out, which holds capacity units; decoding stops where the next code
-// point does not fit. Returns the units written. Allocates nothing.
+// Writes the UTF-16 form of bytes read as UTF-8 to out, at most capacity units, and
+// returns how many it wrote; every byte that starts no valid sequence (an overlong form,
+// an encoded surrogate, a cut sequence) is escaped as U+DC00 + byte. A pair that would
+// not fit whole is left out. Allocates nothing.
 size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity);
 
 }  // namespace sphere::platform

@@ -78,9 +78,31 @@ TEST(Utf8, DecodedBytesRoundTripThroughTheEscape) {
       {"\xe2\x82", std::u16string{char16_t{0xDCE2}, char16_t{0xDC82}}},
   };
   for (const auto& c : cases) {
-    const std::u16string units = DecodeUtf8(c.bytes);
+    std::u16string units(c.bytes.size(), u'\0');
+    units.resize(DecodeUtf8(c.bytes, units.data(), units.size()));
     EXPECT_EQ(units, c.units) << c.bytes;
     EXPECT_EQ(Encode(units, LoneSurrogates::kEscapedBytes), c.bytes);
+  }
+}
+
+// A full buffer cuts the text: escaped bytes and single units up to the last unit, a
+// surrogate pair only whole.
+TEST(Utf8, DecodingStopsAtTheCapacity) {
+  const struct {
+    std::string bytes;
+    size_t capacity;
+    std::u16string units;
+  } cases[] = {
+      {"sphere", 3, u"sph"},
+      {"a\xe9" "b", 2, std::u16string{u'a', char16_t{0xDCE9}}},
+      {"ab\xf0\x9f\x98\x80", 3, u"ab"},  // no room for the pair's second unit
+      {"ab\xf0\x9f\x98\x80", 4, u"ab\U0001F600"},
+      {"abc", 0, u""},
+  };
+  for (const auto& c : cases) {
+    std::u16string units(8, u'#');
+    units.resize(DecodeUtf8(c.bytes, units.data(), c.capacity));
+    EXPECT_EQ(units, c.units) << c.bytes << " in " << c.capacity;
   }
 }
 

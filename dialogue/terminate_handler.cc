@@ -1,0 +1,13 @@
+// The C++ runtime's default terminate handler, replaced for the program: the run-time
+// library's own handler names the exception's type, and the demangler that takes costs
+// every start of the static program hundreds of relocations. The top-level handler
+// catches every exception, so reaching terminate is a defect of the program itself.
+#include <cstdlib>
+#include <exception>
+
+namespace __gnu_cxx {
+
+// Ends the process at once, as the default handler does after its message.
+void __verbose_terminate_handler() { std::abort(); }
+
+}  // namespace __gnu_cxx
