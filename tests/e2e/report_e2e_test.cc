@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -290,6 +291,12 @@ TEST(ReportOutOfMemory, EveryAddressSpaceLimitEndsCleanly) {
                                                             std::string::npos ||
                                                         run.err.find("cannot allocate TLS") != std::string::npos);
     if (loader_failed) continue;
+    // Until the first run that writes or exits, the limit is below what the kernel needs
+    // to give the new program its image and its first stack pages: it kills the program
+    // with SIGSEGV before the program can do anything. From the first run that gets going,
+    // every larger limit must end cleanly.
+    const bool never_started = run.signal == SIGSEGV && run.out.empty() && run.err.empty();
+    if (ran == 0 && never_started) continue;
     ++ran;
     EXPECT_EQ(run.signal, 0);
     if (run.exit_code == 0) break;  // enough memory from here on
