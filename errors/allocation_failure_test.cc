@@ -19,6 +19,13 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 namespace sphere::errors {
 namespace {
 
+// What the child wrote to standard error, without the line AddressSanitizer adds about
+// the request it refused.
+std::string WithoutSanitizerWarning(std::string err) {
+  if (err.starts_with("==")) err.erase(0, err.find('\n') + 1);
+  return err;
+}
+
 volatile size_t too_much = SIZE_MAX / 2;
 char* volatile kept = nullptr;
 
@@ -47,10 +54,11 @@ TEST(AllocationFailureDeathTest, IsReportedAtTheFailingCall) {
   ASSERT_TRUE(module.has_value());
   const std::string head =
       "Exception EOutOfMemory in module " + std::string(module->file_name.begin(), module->file_name.end()) + " at ";
-  ASSERT_TRUE(run.err.starts_with(head)) << run.err;
-  EXPECT_EQ(run.err.substr(head.size() + 8), ".\r\nOut of memory.\r\n\r\n");
-  const uintptr_t offset = std::stoul(run.err.substr(head.size(), 8), nullptr, 16);
-  EXPECT_TRUE(InsideAllocateTooMuch(module->base + offset)) << run.err;
+  const std::string err = WithoutSanitizerWarning(run.err);
+  ASSERT_TRUE(err.starts_with(head)) << err;
+  EXPECT_EQ(err.substr(head.size() + 8), ".\r\nOut of memory.\r\n\r\n");
+  const uintptr_t offset = std::stoul(err.substr(head.size(), 8), nullptr, 16);
+  EXPECT_TRUE(InsideAllocateTooMuch(module->base + offset)) << err;
 }
 
 // Without the machinery: run-time error 203 at the failing call, as an absolute address.
@@ -60,7 +68,7 @@ TEST(AllocationFailureDeathTest, WithoutTheMachineryIsRunTimeError203AtTheFailin
   ASSERT_TRUE(run.out.starts_with(head) && run.out.ends_with("\r\n")) << run.out;
   const uintptr_t address = std::stoull(run.out.substr(head.size()), nullptr, 16);
   EXPECT_TRUE(InsideAllocateTooMuch(address)) << run.out;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WithoutSanitizerWarning(run.err), "");
 }
 
 // A std::bad_alloc thrown with no failed allocation behind it is placed where the handler

@@ -26,12 +26,15 @@ std::mutex allocation_lock;
 // While set, the next allocation faults with the lock held.
 volatile bool fault_in_allocation = false;
 int* volatile nowhere = nullptr;
+
+// A write to address 0, which the sanitizers must let through to the CPU.
+__attribute__((noinline, no_sanitize("null"))) void WriteToNowhere() { *nowhere = 1; }
 }  // namespace
 
 // Out of line, like the deletes below, so that no caller sees new paired with free.
 [[gnu::noinline]] void* operator new(size_t size) {
   const std::lock_guard<std::mutex> hold(allocation_lock);
-  if (fault_in_allocation) *nowhere = 1;
+  if (fault_in_allocation) WriteToNowhere();
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
@@ -99,7 +102,7 @@ TEST(FaultPath, AFailingFlushIsTakenOverWithoutExceptions) {
     close(no_reader[0]);
     dup2(no_reader[1], STDOUT_FILENO);
     console::PutText(console::StdOut, u"zadejte r:");
-    *nowhere = 1;
+    WriteToNowhere();
   });
   ExpectReport(run, "EInOutError", "I/O error 232");
 }

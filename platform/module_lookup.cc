@@ -2,6 +2,7 @@
 
 #include <link.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,9 +62,19 @@ ModuleRecord ProgramRecord() {
   }
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  const std::string_view file =
-      length > 0 && static_cast<size_t>(length) < sizeof path ? std::string_view(path, static_cast<size_t>(length))
-                                                              : std::string_view();
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return RecordOf(headers, __ehdr_start.e_phnum, bias, {});
+  std::string_view file(path, static_cast<size_t>(length));
+  // A file removed before this start-up read its name: the kernel appends this to the
+  // name, unless a file of that very name is the one running.
+  constexpr std::string_view kRemoved = " (deleted)";
+  path[length] = '\0';
+  struct stat running {};
+  struct stat named {};
+  if (file.ends_with(kRemoved) &&
+      (stat(path, &named) != 0 || stat("/proc/self/exe", &running) != 0 || named.st_dev != running.st_dev ||
+       named.st_ino != running.st_ino)) {
+    file.remove_suffix(kRemoved.size());
+  }
   return RecordOf(headers, __ehdr_start.e_phnum, bias, file);
 }
 
