@@ -13,7 +13,9 @@
 #include "testing/child_process.h"
 #include "testing/symbol_size.h"
 
-// A request no allocator grants; under AddressSanitizer it must fail as malloc does.
+// A request no allocator grants, above the largest object size on every target (2 GB
+// could be granted to a 32-bit program under an emulator); under AddressSanitizer it
+// must fail as malloc does.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace sphere::errors {
@@ -26,7 +28,7 @@ std::string WithoutSanitizerWarning(std::string err) {
   return err;
 }
 
-volatile size_t too_much = SIZE_MAX / 2;
+volatile size_t too_much = SIZE_MAX / 2 + 1;
 char* volatile kept = nullptr;
 
 // The call whose allocation fails.
