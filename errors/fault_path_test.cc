@@ -19,6 +19,7 @@
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"
 #include "testing/child_process.h"
+#include "testing/fault_syndrome.h"
 
 namespace {
 // The allocator's lock, as a C library's allocator holds one inside malloc.
@@ -89,7 +90,8 @@ TEST(FaultPath, AFaultInsideTheAllocatorIsReported) {
     delete kept;
   });
   ExpectReport(run, "EAccessViolation", "Access violation at address ");
-  EXPECT_NE(run.err.find(". Write of address 00000000"), std::string::npos) << run.err;
+  const char* access = test::WriteFaultsAreToldApart() ? ". Write of address 00000000" : ". Read of address 00000000";
+  EXPECT_NE(run.err.find(access), std::string::npos) << run.err;
 }
 
 // The report's flush fails (a pipe without reader): the take-over reports that failure

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/child_process.h"
+#include "testing/fault_syndrome.h"
 
 namespace sphere::platform {
 namespace {
@@ -123,37 +123,6 @@ void ShowRecord(const ExceptionRecord& record) {
 
 [[gnu::noinline]] void WriteTo(volatile int* address) { *address = 7; }
 
-#if defined(__aarch64__)
-// Whether this kernel passes the exception syndrome to a signal handler; qemu-user, for
-// one, does not, and then no access is told apart from a read.
-void ExitWithSyndromeFound(int, siginfo_t*, void* context) {
-  const auto& reserved = static_cast<ucontext_t*>(context)->uc_mcontext.__reserved;
-  for (size_t offset = 0; offset + 8 <= sizeof reserved;) {
-    uint32_t header[2];
-    std::memcpy(header, reserved + offset, sizeof header);
-    if (header[0] == 0x45535201) _exit(1);
-    if (header[0] == 0 || header[1] < 8) break;
-    offset += header[1];
-  }
-  _exit(0);
-}
-
-bool SignalsCarryTheSyndrome(volatile int* read_only) {
-  const test::ChildResult probe = test::RunInChild([&] {
-    struct sigaction action {};
-    action.sa_sigaction = ExitWithSyndromeFound;
-    action.sa_flags = SA_SIGINFO;
-    sigaction(SIGSEGV, &action, nullptr);
-    WriteTo(read_only);
-    return 2;
-  });
-  return probe.exit_code == 1;
-}
-#else
-// x86 always passes the page-fault error code.
-bool SignalsCarryTheSyndrome(volatile int*) { return true; }
-#endif
-
 TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
   const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   void* page = mmap(nullptr, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -161,7 +130,7 @@ TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
   auto* target = reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x40);
   char expected[64];
   snprintf(expected, sizeof expected, "^C0000005 %d %jX at the fault site\n$",
-           SignalsCarryTheSyndrome(target) ? 1 : 0, static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(target)));
+           test::WriteFaultsAreToldApart() ? 1 : 0, static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(target)));
   EXPECT_EXIT(
       {
         fault_site = reinterpret_cast<const void*>(&WriteTo);
