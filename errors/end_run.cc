@@ -1,11 +1,10 @@
 #include "errors/end_run.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "errors/run_error.h"
 #include "errors/run_error_line.h"
+#include "platform/exit_process.h"
 
 namespace sphere::errors {
 namespace {
@@ -33,7 +32,7 @@ void EndRun(int32_t exit_code) {
   // Each step is taken off the table before it runs, so that an EndRun from inside it
   // goes on with the rest and runs no step twice.
   while (started_components > 0) shut_down_steps[--started_components]();
-  _exit(run_exit_code);
+  platform::ExitProcess(run_exit_code);
 }
 
 }  // namespace sphere::errors

@@ -9,7 +9,7 @@ namespace sphere::platform {
 
 // A loaded module: the program or a shared library.
 struct Module {
-  std::u16string file_name;  // after the last '/'; for the program, its file; no UTF-8 bytes as U+DC80..U+DCFF
+  std::u16string file_name;  // after the last '/' (Windows: '\\'); for the program, its file; no UTF-8 bytes as U+DC80..U+DCFF
   uintptr_t base;            // the address the module is loaded at
 };
 
