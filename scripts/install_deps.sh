@@ -8,6 +8,9 @@ packages=(
   # Cross targets: 32-bit x86 and AArch64 under qemu-user. g++-12-multilib, not the
   # g++-multilib metapackage, which Debian's cross compilers conflict with.
   g++-12-multilib g++-aarch64-linux-gnu qemu-user
+  # Windows x64 and x86: MinGW-w64 with the POSIX thread model, run under Wine (wine64 alone
+  # puts no `wine` command on the path).
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do
