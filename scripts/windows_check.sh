@@ -13,16 +13,18 @@ inputs=${1:-600}
 failures=()
 start=$(date +%s)
 
-build() {  # target
-  cmake -S . -B "build/$1" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$1.cmake"
-  cmake --build "build/$1" -j "$jobs"
+build() {  # target, build targets...
+  local dir="build/$1"; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$(basename "$dir").cmake"
+  cmake --build "$dir" -j "$jobs" "$@"
 }
 
 build x86_64-w64-mingw32
 ctest --test-dir build/x86_64-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x64 unit tests")
 
-build i686-w64-mingw32
+# The x86 program always; its test programs only where they can run.
+build i686-w64-mingw32 --target sphere
 # A 32-bit Windows program starts only where Wine has its 32-bit half; the probe's own
 # exit status says so (sphere.exe's 1 would also be its error status).
 probe=build/i686-w64-mingw32/start_probe.exe
@@ -32,6 +34,7 @@ probe_status=0
 # shellcheck disable=SC2086  # the emulator is a command line of several words
 $emulator32 "$probe" >/dev/null 2>&1 || probe_status=$?
 if ((probe_status == 42)); then
+  cmake --build build/i686-w64-mingw32 -j "$jobs"
   ctest --test-dir build/i686-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x86 unit tests")
 else
   echo "windows-check: x86 unit tests skipped: this host does not start 32-bit Windows programs" \
