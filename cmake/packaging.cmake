@@ -1,3 +1,19 @@
+# The Windows release: `cpack -G ZIP` makes sphere-<version>-win64.zip (win32 for x86)
+# holding sphere.exe and a short text on how to run it.
+if(WIN32)
+  install(TARGETS sphere RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME "sphere-${PROJECT_VERSION}-win64")
+  else()
+    set(CPACK_PACKAGE_FILE_NAME "sphere-${PROJECT_VERSION}-win32")
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
 # Installation (the program and its manual page) and the Debian package of the target's
 # architecture: `cmake --install <build> --prefix P`, `cpack -G DEB` in the build tree.
 include(GNUInstallDirs)

@@ -12,7 +12,9 @@
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 #include "testing/expect_fault.h"
+#if !defined(_WIN32)
 #include "testing/symbol_size.h"
+#endif
 
 namespace sphere::dialogue {
 namespace {
@@ -102,8 +104,9 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
   for (const Threshold& c : cases) {
     SCOPED_TRACE(testing::Message() << "r = " << c.r);
     fpu::FloatingPointSetUp();
-    const std::optional<fpu::FloatingPointFault> fault =
+    [[maybe_unused]] const std::optional<fpu::FloatingPointFault> fault =
         test::ExpectFault([&] { (void)c.formula(c.r); }, fpu::kOverflowFlag);
+#if !defined(_WIN32)  // a Windows program has no ELF symbol table to size the formula by
     const auto* start = reinterpret_cast<const char*>(c.formula);
     const size_t size = test::SymbolSize(reinterpret_cast<const void*>(c.formula));
     ASSERT_NE(size, 0u) << "no symbol for the formula";
@@ -112,6 +115,7 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
       EXPECT_TRUE(at > start && at < start + size) << static_cast<const void*>(at) << " outside "
                                                    << static_cast<const void*>(start) << " + " << size;
     }
+#endif
     EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0);
   }
 }

@@ -89,7 +89,15 @@ std::u16string Hex(uintptr_t value) {
   return text;
 }
 
+// This program's file name as the system gives it.
+#if defined(_WIN32)
+constexpr std::u16string_view kProgramFile = u"sphere_errors_test.exe";
+#else
+constexpr std::u16string_view kProgramFile = u"sphere_errors_test";
+#endif
+
 TEST(MakeFaultError, AccessViolationNamesAddressesModuleAndAccess) {
+  const std::u16string in_module = u" in module '" + std::u16string(kProgramFile) + u"'. ";
   const void* in_program = reinterpret_cast<const void*>(&SomeCode);
   const std::u16string code_text = Hex(reinterpret_cast<uintptr_t>(in_program));
   const struct {
@@ -100,13 +108,13 @@ TEST(MakeFaultError, AccessViolationNamesAddressesModuleAndAccess) {
   } cases[] = {
       {in_program, 0, 0,
        u"Access violation at address " + code_text +
-           u" in module 'sphere_errors_test'. Read of address 00000000"},
+           in_module + u"Read of address 00000000"},
       {in_program, 1, 0xDEADBEEF,
        u"Access violation at address " + code_text +
-           u" in module 'sphere_errors_test'. Write of address DEADBEEF"},
+           in_module + u"Write of address DEADBEEF"},
       {in_program, 8, 0x10,  // an instruction fetch counts as any non-read
        u"Access violation at address " + code_text +
-           u" in module 'sphere_errors_test'. Write of address 00000010"},
+           in_module + u"Write of address 00000010"},
       // No module holds a code address in the first page.
       {reinterpret_cast<const void*>(0x10), 0, 0x4,
        u"Access violation at address 00000010. Read of address 00000004"},

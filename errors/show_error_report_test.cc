@@ -11,7 +11,7 @@
 #include "errors/format_error_report.h"
 #include "errors/install_error_kinds.h"
 #include "errors/raise_at.h"
-#include "platform/posix_system_calls.h"
+#include "platform/real_system_calls.h"
 #include "platform/system_error.h"
 #include "testing/recording_system_calls.h"
 
@@ -25,7 +25,7 @@ const void* const kAddress = nullptr;
 
 // The report's bytes as the real conversion gives them.
 std::string BytesOf(const ErrorReportText& report) {
-  platform::PosixSystemCalls real;
+  platform::RealSystemCalls real;
   std::string bytes(static_cast<size_t>(real.WideCharToMultiByte(platform::kCodePageOem, report.view(), nullptr, 0)),
                     '\0');
   real.WideCharToMultiByte(platform::kCodePageOem, report.view(), reinterpret_cast<uint8_t*>(bytes.data()),

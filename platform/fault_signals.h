@@ -1,7 +1,10 @@
-// Processor faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL) as Windows exception records.
+// Processor faults as Windows exception records: on POSIX from the signals SIGSEGV,
+// SIGBUS, SIGFPE and SIGILL, on Windows the structured exceptions themselves.
 #pragma once
 
+#if !defined(_WIN32)
 #include <signal.h>
+#endif
 
 #include <cstdint>
 
@@ -25,13 +28,17 @@ struct ExceptionRecord {
 // Receives every fault; it must not return (the faulting instruction would run again).
 using FaultHandler = void (*)(const ExceptionRecord& record);
 
+#if !defined(_WIN32)
 // The record for a fault signal, from its siginfo and its ucontext_t. Stack overflow is
 // told from other access violations by the data address lying near the stack pointer.
 ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const void* context);
+#endif
 
 // Puts the calling thread on an alternate signal stack (so that a stack overflow can be
 // handled) and sends SIGSEGV, SIGBUS, SIGFPE and SIGILL to handler. Run it after any
 // sanitizer runtime has set up its own handlers. False when the stack cannot be mapped.
+// On Windows: keeps stack back on the calling thread for handling a stack overflow and
+// sends the processor's exceptions to handler before any frame sees them.
 [[nodiscard]] bool InstallFaultSignals(FaultHandler handler);
 
 }  // namespace sphere::platform

@@ -5,8 +5,9 @@
 
 namespace sphere::platform {
 
-// A handle: a descriptor number plus one, so that 0 is the null handle a process gets
-// when it was started without that descriptor.
+// A handle: on POSIX a descriptor number plus one, so that 0 is the null handle a process
+// gets when it was started without that descriptor; on Windows the handle's value, whose
+// low 32 bits are all that is significant.
 using Handle = int32_t;
 
 // The null handle: every call on it fails as a call on an invalid handle does.

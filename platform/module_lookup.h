@@ -13,9 +13,10 @@ inline constexpr int32_t kModuleNameCapacity = 260;
 
 // A loaded module: the program or a shared library.
 struct Module {
-  std::u16string_view file_name;  // after the last '/'; the program's file as it was started; bytes
-                                  // that are no UTF-8 as U+DC80..U+DCFF; held by the records
-  uintptr_t base;                 // the address the module is loaded at
+  // After the last '/' (Windows: '\\'); the program's file as it was started; bytes that
+  // are no UTF-8 as U+DC80..U+DCFF; held by the records.
+  std::u16string_view file_name;
+  uintptr_t base;  // the address the module is loaded at
 };
 
 // Records the program (its file name, read now, its load address and extent) and the

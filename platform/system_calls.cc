@@ -1,13 +1,13 @@
 #include "platform/system_calls.h"
 
-#include "platform/posix_system_calls.h"
+#include "platform/real_system_calls.h"
 
 namespace sphere::platform {
 
 namespace {
 
 SystemCalls& RealCalls() {
-  static PosixSystemCalls calls;
+  static RealSystemCalls calls;
   return calls;
 }
 

@@ -20,7 +20,7 @@ inline constexpr uint32_t kCodePageAnsi = 0;     // CP_ACP
 inline constexpr uint32_t kCodePageOem = 1;      // CP_OEMCP; a lone U+DC80..U+DCFF is the byte it escapes
 inline constexpr uint32_t kCodePageUtf8 = 65001; // CP_UTF8
 
-// The operations; PosixSystemCalls is the real one, tests install fakes.
+// The operations; RealSystemCalls is the real one, tests install fakes.
 class SystemCalls {
  public:
   // An installed table is referred to by address, never copied.

@@ -22,6 +22,9 @@ install cmake ninja-build g++
 install clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev \
   valgrind strace file man-db groff-base \
   g++-aarch64-linux-gnu qemu-user
+# Windows x64 and x86: MinGW-w64 with the POSIX thread model, run under Wine (wine64 alone
+# puts no `wine` command on the path).
+install g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 # Names that carry a compiler version, derived from the compilers installed above so that they
 # hold in the next Debian release too: clang's sanitizer and libFuzzer runtime, and GCC's 32-bit
 # multilib (not the g++-multilib metapackage, which Debian's cross compilers conflict with).

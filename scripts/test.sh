@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, the same suite under ASan + UBSan,
 # each fuzz target for a short bounded time on its seed corpus, then the 32-bit x86 and
-# AArch64 builds with their suites and a byte-for-byte comparison of their output.
+# AArch64 builds with their suites and a byte-for-byte comparison of their output, then
+# the same for the Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -18,3 +19,4 @@ run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
 scripts/fuzz.sh 15
 scripts/cross_check.sh
+scripts/windows_check.sh

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix_system_calls.h"
+#include "platform/real_system_calls.h"
 #include "platform/system_calls.h"
 
 namespace sphere::test {
@@ -81,7 +81,7 @@ int32_t RecordingSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16st
     last_error_ = conversion_error;
     return 0;
   }
-  platform::PosixSystemCalls real;
+  platform::RealSystemCalls real;
   const int32_t result = real.WideCharToMultiByte(code_page, text, out, capacity);
   if (result == 0 && !text.empty()) last_error_ = real.GetLastError();
   return result;

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# wine_run.sh PREFIX PROGRAM.exe ARGS...: runs a Windows program under Wine in the given
+# prefix, quietly, with its standard handles, arguments and exit code passed through.
+set -euo pipefail
+export WINEPREFIX="$1"
+shift
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The prefix's wineserver is started once and stays a while, so that later runs do not
+# each pay for it. Its session's own processes (services, devices) live as long as it
+# does and keep whatever handles they inherit: they are started here, away from the
+# caller's pipes, which would otherwise stay open until the server ends.
+exec 9>>"$WINEPREFIX/.wine_run.lock"
+flock 9
+if wineserver -p60 >/dev/null 2>&1 9>&-; then  # status 2: one is running already
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
+fi
+exec 9>&-
+exec wine "$@"
