@@ -105,16 +105,28 @@ TEST_F(StreamAllocationTest, WritingBytesSpacesAndLineEndsAllocatesNothing) {
   EXPECT_EQ(PendingIoError, 0);
 }
 
-// The count is live: the one operation allowed to allocate is seen to do so.
-TEST_F(StreamAllocationTest, PutTextAllocatesForItsConvertedBytes) {
-  int counted;
-  {
-    RedirectedDescriptor output(1, fileno(file));
-    allocations = 0;
-    PutText(StdOut, u"zadejte r:");
-    counted = allocations;
+// The count is live: PutText converts a text longer than its stack room into the heap,
+// and is seen to allocate once; the program's own short texts allocate nothing.
+TEST_F(StreamAllocationTest, PutTextAllocatesOnlyForALongText) {
+  const struct {
+    size_t units;
+    int allocations;
+  } cases[] = {{10, 0}, {64, 0}, {65, 1}, {1000, 1}};
+  for (const auto& c : cases) {
+    int counted;
+    {
+      RedirectedDescriptor output(1, fileno(file));
+      InitStreams();
+      const std::u16string text(c.units, u'r');
+      allocations = 0;
+      PutText(StdOut, text);
+      counted = allocations;
+      CloseStream(StdOut);
+    }
+    EXPECT_EQ(counted, c.allocations) << c.units;
   }
-  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(lseek(fileno(file), 0, SEEK_END), 10 + 64 + 65 + 1000);
+  EXPECT_EQ(PendingIoError, 0);
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ constexpr uint8_t kSpaceRun[64] = {
 };
 constexpr int32_t kSpaceRunLength = sizeof kSpaceRun;
 
+// The most bytes one UTF-16 unit becomes in any code page a system may have (GB18030's four).
+constexpr size_t kMaxBytesPerUnit = 4;
+// Stack room for a converted text; longer ones are converted into the heap.
+constexpr int32_t kLocalTextBytes = 256;
+
 // Drains the buffer, storing a failure's code.
 void DrainAndStore(TTextStream& stream) {
   if (const uint32_t code = DrainBuffer(stream); code != 0) PendingIoError = static_cast<int32_t>(code);
@@ -68,6 +73,11 @@ TTextStream& PutPadded(TTextStream& stream, const uint8_t* text, int32_t length,
 }
 
 TTextStream& PutText(TTextStream& stream, std::u16string_view text) {
+  // A short text, as all of the program's own are, converts in one call into the stack.
+  if (text.size() <= kLocalTextBytes / kMaxBytesPerUnit) {
+    uint8_t local[kLocalTextBytes];
+    return PutBytes(stream, local, platform::WideCharToMultiByte(SystemCodePage, text, local, kLocalTextBytes));
+  }
   const int32_t size = platform::WideCharToMultiByte(SystemCodePage, text, nullptr, 0);
   if (size == 0) return PutBytes(stream, nullptr, 0);
   const std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);

@@ -17,6 +17,7 @@
 #include "console/text_stream.h"
 #include "platform/write_signals.h"
 #include "platform/system_calls.h"
+#include "platform/system_error.h"
 #include "testing/child_process.h"
 #include "testing/recording_system_calls.h"
 
@@ -93,9 +94,8 @@ TEST_F(OutputStreamTest, AFileHoldsItsBytesUntilCloseStream) {
   EndStatement(StdOut);
   PutText(StdOut, u"polomer:");
   PutLineEnd(StdOut);
-  EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 10, 0)", "WideCharToMultiByte(65001, 10, 10)",
-                                      "GetStdHandle(-11)", "GetFileType(2)", "WideCharToMultiByte(65001, 8, 0)",
-                                      "WideCharToMultiByte(65001, 8, 8)"));
+  EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 10, 256)", "GetStdHandle(-11)", "GetFileType(2)",
+                                      "WideCharToMultiByte(65001, 8, 256)"));
   fake.calls.clear();
   CloseStream(StdOut);
   EXPECT_THAT(fake.calls, ElementsAre("WriteFile(2, 20)"));
@@ -291,10 +291,45 @@ TEST_F(OutputStreamTest, PutTextConvertsInOnePieceToTheSystemCodePage) {
   EXPECT_EQ(fake.written, "\xC3\xA9" + std::string(298, 'a') + "?");
 }
 
+// A text of up to 64 units converts in one call into the stack; a longer one is counted,
+// then converted into the heap. The bytes are the same either way.
+TEST_F(OutputStreamTest, AShortTextConvertsInOneCallALongerOneInTwo) {
+  const struct {
+    size_t units;
+    std::vector<std::string> conversions;
+  } cases[] = {
+      {64, {"WideCharToMultiByte(65001, 64, 256)"}},
+      {65, {"WideCharToMultiByte(65001, 65, 0)", "WideCharToMultiByte(65001, 65, 195)"}},
+  };
+  for (const auto& c : cases) {
+    InitStreams();
+    fake.calls.clear();
+    fake.written.clear();
+    const std::u16string text(c.units, u'\u20AC');  // three bytes each
+    PutText(StdOut, text);
+    CloseStream(StdOut);
+    std::string expected;
+    for (size_t i = 0; i < c.units; ++i) expected += "\xE2\x82\xAC";
+    EXPECT_EQ(fake.written, expected) << c.units;
+    ASSERT_GE(fake.calls.size(), c.conversions.size());
+    EXPECT_EQ(std::vector<std::string>(fake.calls.begin(), fake.calls.begin() + c.conversions.size()), c.conversions)
+        << c.units;
+  }
+}
+
+// A conversion that fails puts nothing, and the stream opens all the same.
+TEST_F(OutputStreamTest, AFailedConversionPutsNoBytes) {
+  fake.conversion_error = platform::kErrorInvalidParameter;
+  PutText(StdOut, u"zadejte r:");
+  EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
+  EXPECT_EQ(StdOut.position, 0u);
+  EXPECT_EQ(PendingIoError, 0);
+}
+
 TEST_F(OutputStreamTest, AnEmptyTextStillOpensTheStream) {
   PutText(StdOut, u"");
   EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
-  EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 0, 0)", "GetStdHandle(-11)", "GetFileType(2)"));
+  EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 0, 256)", "GetStdHandle(-11)", "GetFileType(2)"));
 }
 
 // Real descriptors, no fake: StdOut over whatever descriptor 1 is made to be. Each case

@@ -2,6 +2,7 @@
 // the fault path can make them without allocating.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -17,10 +18,9 @@ class FixedText {
 
   // Appends text, dropping whatever goes beyond the capacity.
   void Append(std::u16string_view text) {
-    for (char16_t c : text) {
-      if (length_ == Capacity) return;
-      text_[length_++] = c;
-    }
+    const size_t taken = std::min(text.size(), Capacity - length_);
+    std::copy_n(text.data(), taken, text_ + length_);
+    length_ += taken;
   }
   // The text as a view.
   std::u16string_view view() const { return {text_, length_}; }

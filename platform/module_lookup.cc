@@ -19,18 +19,18 @@ namespace {
 
 // One module as start-up found it.
 struct ModuleRecord {
-  char16_t name[kModuleNameCapacity];
-  int32_t name_length;
-  uintptr_t base;   // the ELF header's address
-  uintptr_t begin;  // the lowest address of its loaded segments
-  uintptr_t end;    // just past the highest
+  char16_t name[kModuleNameCapacity] = {};
+  int32_t name_length = 0;
+  uintptr_t base = 0;   // the ELF header's address
+  uintptr_t begin = 0;  // the lowest address of its loaded segments
+  uintptr_t end = 0;    // just past the highest
 };
 
 // Room for the program and the libraries a run loads; more are left unrecorded.
 constexpr int kMaxModules = 32;
 
 struct ModuleRecords {
-  ModuleRecord modules[kMaxModules];
+  ModuleRecord modules[kMaxModules] = {};
   int count = 0;
 };
 
@@ -87,13 +87,17 @@ bool HasInterpreter() {
                      [](const ElfW(Phdr)& segment) { return segment.p_type == PT_INTERP; });
 }
 
-ModuleRecords Record() {
-  ModuleRecords records;
-  records.modules[records.count++] = ProgramRecord();
-  if (!HasInterpreter()) return records;
+// Filled once, by RecordModules; a fault only reads them.
+constinit ModuleRecords records;
+constinit bool recorded = false;
+
+void Record() {
+  recorded = true;  // first: a fault while recording finds what is recorded so far
+  records.modules[0] = ProgramRecord();
+  records.count = 1;
+  if (!HasInterpreter()) return;
   dl_iterate_phdr(
-      [](dl_phdr_info* object, size_t, void* data) {
-        auto& records = *static_cast<ModuleRecords*>(data);
+      [](dl_phdr_info* object, size_t, void*) {
         if (records.count == kMaxModules) return 1;
         const ModuleRecord module =
             RecordOf(object->dlpi_phdr, object->dlpi_phnum, object->dlpi_addr,
@@ -104,23 +108,18 @@ ModuleRecords Record() {
         records.modules[records.count++] = module;
         return 0;
       },
-      &records);
-  return records;
-}
-
-// Made on first use, which the start-up makes early; a fault only reads them.
-const ModuleRecords& Records() {
-  static const ModuleRecords records = Record();
-  return records;
+      nullptr);
 }
 
 }  // namespace
 
-void RecordModules() { (void)Records(); }
+void RecordModules() {
+  if (!recorded) Record();
+}
 
 std::optional<Module> FindModule(const void* address) {
+  RecordModules();
   const auto at = reinterpret_cast<uintptr_t>(address);
-  const ModuleRecords& records = Records();
   for (int i = 0; i < records.count; ++i) {
     const ModuleRecord& module = records.modules[i];
     if (at >= module.begin && at < module.end) {

@@ -113,6 +113,10 @@ int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string
   }
   // The report's code page gives a file name's bytes back as the file system gave them.
   const LoneSurrogates lone = code_page == kCodePageOem ? LoneSurrogates::kEscapedBytes : LoneSurrogates::kQuestionMark;
+  // Room for the longest form: one pass, without counting first.
+  if (capacity != 0 && text.size() <= static_cast<size_t>(capacity) / kMaxUtf8BytesPerUnit) {
+    return static_cast<int32_t>(EncodeUtf8(text, out, lone));
+  }
   const uint64_t length = Utf8Length(text, lone);
   if (length > static_cast<uint64_t>(INT32_MAX)) {
     last_error = kErrorInvalidParameter;

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/system_error.h"
+#include "platform/utf8.h"
 #include "testing/child_process.h"
 #include "testing/recording_system_calls.h"
 #include "testing/redirected_descriptor.h"
@@ -330,6 +332,33 @@ TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
     std::vector<uint8_t> out(static_cast<size_t>(size));
     ASSERT_EQ(calls.WideCharToMultiByte(c.code_page, text, out.data(), size), size) << c.code_page;
     EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.code_page;
+  }
+}
+
+// Whether the buffer is just long enough (counted first) or has room for three bytes a
+// unit (filled in one pass), the bytes and the count are the same, and nothing past them
+// is written.
+TEST(PosixWideCharToMultiByte, GivesTheSameBytesWhateverRoomTheBufferHas) {
+  PosixSystemCalls calls;
+  const struct {
+    std::u16string text;
+    std::string expected;
+  } texts[] = {
+      {u"r\u00E9\u20AC", "r\xC3\xA9\xE2\x82\xAC"},       // 3 units, 6 bytes
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},                 // a pair: 2 units, 4 bytes
+      {u"zadejte r:", "zadejte r:"},                         // ASCII
+      {std::u16string{u'a', char16_t{0xD800}}, "a?"},        // an unpaired surrogate
+  };
+  for (const auto& t : texts) {
+    const auto exact = static_cast<int32_t>(t.expected.size());
+    const auto longest = static_cast<int32_t>(t.text.size() * kMaxUtf8BytesPerUnit);
+    for (const int32_t capacity : {exact, longest - 1, longest, longest + 7}) {
+      if (capacity < exact) continue;
+      std::vector<uint8_t> out(static_cast<size_t>(capacity) + 1, 0xEE);
+      ASSERT_EQ(calls.WideCharToMultiByte(kCodePageUtf8, t.text, out.data(), capacity), exact) << capacity;
+      EXPECT_EQ(std::string(out.begin(), out.begin() + exact), t.expected) << capacity;
+      EXPECT_TRUE(std::all_of(out.begin() + exact, out.end(), [](uint8_t b) { return b == 0xEE; })) << capacity;
+    }
   }
 }
 

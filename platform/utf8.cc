@@ -83,7 +83,8 @@ uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone) {
   return length;
 }
 
-void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
+uint64_t EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
+  const uint8_t* const start = out;
   size_t index = 0;
   for (; index < text.size() && text[index] < 0x80; ++index) *out++ = static_cast<uint8_t>(text[index]);
   while (index < text.size()) {
@@ -111,6 +112,7 @@ void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone) {
     }
     index += point.units;
   }
+  return static_cast<uint64_t>(out - start);
 }
 
 size_t DecodeUtf8(std::string_view bytes, char16_t* out, size_t capacity) {

@@ -21,9 +21,12 @@ enum class LoneSurrogates {
 // The UTF-8 length of text; an unpaired surrogate counts as the one byte it becomes.
 // 64-bit so that three bytes per unit cannot overflow on a 32-bit build.
 uint64_t Utf8Length(std::u16string_view text, LoneSurrogates lone = LoneSurrogates::kQuestionMark);
-// Writes the UTF-8 form of text to out, which holds Utf8Length(text, lone) bytes; an
-// unpaired surrogate becomes what lone says.
-void EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone = LoneSurrogates::kQuestionMark);
+// The most UTF-8 bytes one UTF-16 unit takes (a pair's four bytes are two a unit).
+inline constexpr size_t kMaxUtf8BytesPerUnit = 3;
+
+// Writes the UTF-8 form of text to out, which holds Utf8Length(text, lone) bytes, and
+// returns how many it wrote; an unpaired surrogate becomes what lone says.
+uint64_t EncodeUtf8(std::u16string_view text, uint8_t* out, LoneSurrogates lone = LoneSurrogates::kQuestionMark);
 
 // Writes the UTF-16 form of bytes read as UTF-8 to out, at most capacity units, and
 // returns how many it wrote; every byte that starts no valid sequence (an overlong form,
