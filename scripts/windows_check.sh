@@ -22,6 +22,11 @@ build() {  # target, build targets...
 
 build x86_64-w64-mingw32
 ctest --test-dir build/x86_64-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x64 unit tests")
+# The release zip: sphere.exe and the text on how to run it, nothing else.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/x86_64-w64-mingw32/CMakeCache.txt)
+zip_listing=$(cd build/x86_64-w64-mingw32 && cpack -G ZIP >/dev/null &&
+  cmake -E tar tf "sphere-$version-win64.zip" | sort | tr '\n' ' ')
+[[ $zip_listing == "README.txt sphere.exe " ]] || failures+=("the zip holds: $zip_listing")
 
 # The x86 program always; its test programs only where they can run.
 build i686-w64-mingw32 --target sphere
