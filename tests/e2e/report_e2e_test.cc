@@ -238,11 +238,16 @@ TEST(ReportModule, IsTheFileAsStartedEvenWhenItIsGone) {
   const struct {
     const char* name;
     const char* change;  // what happens to the file $f once the prompt is out
+    bool leaves_no_file;
   } cases[] = {
-      {"removed", "rm -f \"$f\""},
-      {"replaced", "cp \"$f\" \"$f.new\" && mv -f \"$f.new\" \"$f\""},
+      {"removed", "rm -f \"$f\"", true},
+      {"replaced", "cp \"$f\" \"$f.new\" && mv -f \"$f.new\" \"$f\"", false},
   };
+  // qemu-user answers /proc/self/exe with the real path of the file it was started
+  // from, looked up at each call: once that file is gone, there is no answer at all.
+  const bool emulated = !ProgramCommand("").front().empty();
   for (const auto& c : cases) {
+    if (c.leaves_no_file && emulated) continue;
     SCOPED_TRACE(c.name);
     const test::RenamedCopy copy("sph", ProgramPath());
     const std::string out = copy.path() + ".out";
