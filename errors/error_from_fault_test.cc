@@ -18,6 +18,7 @@
 #include "fpu/floating_point_unit.h"
 #include "platform/utf8.h"
 #include "testing/child_process.h"
+#include "testing/processor_faults.h"
 #include "testing/renamed_copy.h"
 
 namespace sphere::errors {
@@ -55,31 +56,13 @@ void Arm(platform::FaultHandler handler, const void* site) {
   if (!platform::InstallFaultSignals(handler)) _exit(2);
 }
 
-__attribute__((noinline, no_sanitize("null"))) int ReadFrom(const volatile int* address) {
-  return *address;
-}
-
-[[gnu::noinline]] void WriteTo(volatile int* address) { *address = 1; }
+using test::Divide;
+using test::ReadFrom;
+using test::Recurse;
+using test::WriteTo;
 
 volatile uintptr_t null_address = 0;
-volatile int never = -1;
 volatile int sink;
-
-// Deep enough to exhaust any stack; the depth test keeps it from being a tail call or
-// provably endless. Left uninstrumented: with AddressSanitizer's redzones the function
-// grows past the window in which the fault site is looked for.
-__attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
-  volatile char frame[512];
-  frame[depth % 512] = static_cast<char>(depth);
-  if (depth == never) return 0;
-  return Recurse(depth + 1) + frame[depth % 512];
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) {
-  return a / b;
-}
-#endif
 
 std::string HexOf(uintptr_t value) {
   char text[32];

@@ -15,25 +15,18 @@
 #include "errors/install_error_kinds.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
+#include "testing/processor_faults.h"
 
 namespace sphere::errors {
 namespace {
 
+using test::Divide;
+using test::ReadFrom;
+using test::Recurse;
+
 volatile uintptr_t wild_address = 0x124;
-volatile int never = -1;
 volatile int zero = 0;
 volatile int sink;
-
-[[gnu::noinline]] int ReadFrom(const volatile int* address) { return *address; }
-[[gnu::noinline]] int Divide(int a, int b) { return a / b; }
-
-// Deep enough to exhaust any stack; the depth test keeps it from being a tail call.
-[[gnu::noinline]] int Recurse(int depth) {
-  volatile char frame[512];
-  frame[depth % 512] = static_cast<char>(depth);
-  if (depth == never) return 0;
-  return Recurse(depth + 1) + frame[depth % 512];
-}
 
 // Start-up as the program does it, under the top-level handler; then the fault.
 template <void (*kFault)()>

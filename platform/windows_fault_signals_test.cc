@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fault_signals.h"
+#include "testing/processor_faults.h"
 
 namespace sphere::platform {
 namespace {
@@ -33,22 +34,14 @@ void ShowRecord(const ExceptionRecord& record) {
 
 void ReturnAtOnce(const ExceptionRecord&) {}
 
+using test::Divide;
+using test::ReadFrom;
+using test::Recurse;
+using test::WriteTo;
+
 volatile uintptr_t wild_address = 0x124;
-volatile int never = -1;
 volatile int zero = 0;
 volatile int sink;
-
-[[gnu::noinline]] int ReadFrom(const volatile int* address) { return *address; }
-[[gnu::noinline]] void WriteTo(volatile int* address) { *address = 1; }
-[[gnu::noinline]] int Divide(int a, int b) { return a / b; }
-
-// Deep enough to exhaust any stack; the depth test keeps it from being a tail call.
-[[gnu::noinline]] int Recurse(int depth) {
-  volatile char frame[512];
-  frame[depth % 512] = static_cast<char>(depth);
-  if (depth == never) return 0;
-  return Recurse(depth + 1) + frame[depth % 512];
-}
 
 void ReadWild() { sink = ReadFrom(reinterpret_cast<const volatile int*>(wild_address)); }
 void WriteWild() { WriteTo(reinterpret_cast<volatile int*>(wild_address)); }

@@ -1,0 +1,16 @@
+// Functions that make the processor fault, for tests of the fault path. Each is out of
+// line, so that the faulting instruction lies inside it, near its start.
+#pragma once
+
+namespace sphere::test {
+
+// Reads address.
+int ReadFrom(const volatile int* address);
+// Writes 1 to address.
+void WriteTo(volatile int* address);
+// a / b: b == 0 is a processor fault on x86, and no fault on AArch64.
+int Divide(int a, int b);
+// Calls itself until the stack is exhausted; never returns.
+int Recurse(int depth);
+
+}  // namespace sphere::test
