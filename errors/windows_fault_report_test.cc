@@ -21,12 +21,11 @@ namespace sphere::errors {
 namespace {
 
 using test::Divide;
+using test::DivideByZero;
+using test::OverflowTheStack;
 using test::ReadFrom;
+using test::ReadWild;
 using test::Recurse;
-
-volatile uintptr_t wild_address = 0x124;
-volatile int zero = 0;
-volatile int sink;
 
 // Start-up as the program does it, under the top-level handler; then the fault.
 template <void (*kFault)()>
@@ -35,10 +34,6 @@ void StartUpAndFault() {
   InstallErrorKinds();
   kFault();
 }
-
-void ReadWild() { sink = ReadFrom(reinterpret_cast<const volatile int*>(wild_address)); }
-void DivideByZero() { sink = Divide(7, zero); }
-void OverflowTheStack() { sink = Recurse(0); }
 
 // The report's first line names the test program and an offset inside function (within
 // 256 bytes of its start); then comes second_line. The death test reads the child's

@@ -35,18 +35,13 @@ void ShowRecord(const ExceptionRecord& record) {
 void ReturnAtOnce(const ExceptionRecord&) {}
 
 using test::Divide;
+using test::DivideByZero;
+using test::OverflowTheStack;
 using test::ReadFrom;
+using test::ReadWild;
 using test::Recurse;
 using test::WriteTo;
-
-volatile uintptr_t wild_address = 0x124;
-volatile int zero = 0;
-volatile int sink;
-
-void ReadWild() { sink = ReadFrom(reinterpret_cast<const volatile int*>(wild_address)); }
-void WriteWild() { WriteTo(reinterpret_cast<volatile int*>(wild_address)); }
-void DivideByZero() { sink = Divide(7, zero); }
-void OverflowTheStack() { sink = Recurse(0); }
+using test::WriteWild;
 
 template <class F>
 const char* CodeOf(F* function) {

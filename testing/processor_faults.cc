@@ -5,6 +5,10 @@ namespace {
 
 // A depth never reached, which keeps Recurse from being a tail call or provably endless.
 volatile int never = -1;
+// Read at run time, so that the compiler sees no constant to fold or warn about.
+volatile uintptr_t wild_address = kWildAddress;
+volatile int zero = 0;
+volatile int sink;
 
 }  // namespace
 
@@ -23,5 +27,10 @@ __attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
   if (depth == never) return 0;
   return Recurse(depth + 1) + frame[depth % 512];
 }
+
+void ReadWild() { sink = ReadFrom(reinterpret_cast<const volatile int*>(wild_address)); }
+void WriteWild() { WriteTo(reinterpret_cast<volatile int*>(wild_address)); }
+void DivideByZero() { sink = Divide(7, zero); }
+void OverflowTheStack() { sink = Recurse(0); }
 
 }  // namespace sphere::test

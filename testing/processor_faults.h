@@ -2,6 +2,8 @@
 // line, so that the faulting instruction lies inside it, near its start.
 #pragma once
 
+#include <cstdint>
+
 namespace sphere::test {
 
 // Reads address.
@@ -12,5 +14,14 @@ void WriteTo(volatile int* address);
 int Divide(int a, int b);
 // Calls itself until the stack is exhausted; never returns.
 int Recurse(int depth);
+
+// The address the wild accesses below touch: in no mapping, on the first page.
+inline constexpr uintptr_t kWildAddress = 0x124;
+
+// The faults themselves, each by way of the function above that faults.
+void ReadWild();          // ReadFrom(kWildAddress)
+void WriteWild();         // WriteTo(kWildAddress)
+void DivideByZero();      // Divide(7, 0)
+void OverflowTheStack();  // Recurse(0)
 
 }  // namespace sphere::test
