@@ -6,6 +6,11 @@ namespace sphere::errors {
 
 void* TObject::operator new(size_t size) { return ::operator new(size); }
 
+void TObject::Release() {
+  if (const auto* heap = As<EHeapException>(); heap != nullptr && !heap->FreeAllowed) return;
+  TObject::operator delete(this);
+}
+
 void TObject::operator delete(void* object) {
   if (!IsReserved(object)) ::operator delete(object);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "errors/fill_placeholders.h"
 #include "platform/fault_signals.h"
@@ -22,22 +24,64 @@ struct ClassNameText {
   char text[N];
 };
 
-// The root of every class; error objects live on the heap or in reserved storage
-// (reserved_errors.h) and go through Release.
+// The root of every class. Error objects live on the heap or in reserved storage
+// (reserved_errors.h) and go through Release. The classes have no virtual functions:
+// each object records its own class and every ancestor's, so that a position-independent
+// program has no tables of them to relocate at start.
 class TObject {
  public:
+  // The most steps any class lies below TObject.
+  static constexpr size_t kMaxDepth = 4;
+  // TObject's own place in the tree: the root.
+  static constexpr size_t kDepth = 0;
+  // TObject's class name.
+  static constexpr std::string_view kName = "TObject";
+
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
   // Heap storage, paired with the operator delete below.
   static void* operator new(size_t size);
-  // Frees heap storage only: an object in reserved storage is destroyed and its storage kept.
+  // Frees heap storage only: an object in reserved storage keeps its storage.
   static void operator delete(void* object);
   // The class name as declared; the report shows it.
-  virtual std::string_view ClassName() const { return "TObject"; }
-  // Destroys the object.
-  virtual void Release() { delete this; }
+  std::string_view ClassName() const { return lineage_[depth_]; }
+  // The object as a Kind, or null when its class is neither Kind nor derived from it.
+  template <class Kind>
+  Kind* As() {
+    return IsA<Kind>() ? static_cast<Kind*>(this) : nullptr;
+  }
+  // The object as a Kind, or null when its class is neither Kind nor derived from it.
+  template <class Kind>
+  const Kind* As() const {
+    return IsA<Kind>() ? static_cast<const Kind*>(this) : nullptr;
+  }
+  // Ends the object; an EHeapException stays until its FreeAllowed is set.
+  void Release();
+
+ protected:
+  // Every kind is trivially destructible, so Release ends an object by freeing its
+  // storage; nothing deletes through a TObject pointer.
+  ~TObject() = default;
+  // Records the class named name, depth steps below TObject, as the object's own. Each
+  // constructor of the chain records its class in turn, the most derived one last.
+  void Enter(size_t depth, std::string_view name) {
+    lineage_[depth] = name;
+    depth_ = depth;
+  }
+
+ private:
+  // Whether the object's class is Kind or derived from it: Kind stands at its own depth
+  // in the object's lineage.
+  template <class Kind>
+  bool IsA() const {
+    return Kind::kDepth <= depth_ && lineage_[Kind::kDepth] == Kind::kName;
+  }
+
+  // The names of the object's class and its ancestors, TObject first.
+  std::string_view lineage_[kMaxDepth + 1] = {kName};
+  // The depth of the object's own class.
+  size_t depth_ = kDepth;
 };
 
 // A class named Name, derived from Base with Base's constructors: each kind states its
@@ -45,9 +89,18 @@ class TObject {
 template <ClassNameText Name, class Base>
 class ErrorClass : public Base {
  public:
-  using Base::Base;
+  // The class's place in the tree.
+  static constexpr size_t kDepth = Base::kDepth + 1;
+  static_assert(kDepth <= TObject::kMaxDepth);
   // Name.
-  std::string_view ClassName() const override { return Name.view(); }
+  static constexpr std::string_view kName = Name.view();
+
+  // Base made from arguments, then recorded as an ErrorClass named Name.
+  template <class... Arguments>
+  explicit ErrorClass(Arguments&&... arguments) : Base(std::forward<Arguments>(arguments)...) {
+    static_assert(std::is_trivially_destructible_v<ErrorClass>);
+    this->Enter(kDepth, kName);
+  }
 };
 
 // The base of all error kinds.
@@ -64,11 +117,8 @@ class Exception : public ErrorClass<"Exception", TObject> {
 class EHeapException : public ErrorClass<"EHeapException", Exception> {
  public:
   using ErrorClass::ErrorClass;
-  // Destroys the object only when FreeAllowed is set, so a handler cannot lose it.
-  void Release() override {
-    if (FreeAllowed) delete this;
-  }
-  // Set only when the premade objects are taken down at shut-down.
+  // Release frees the object only when this is set, so that a handler cannot lose it;
+  // set only when the premade objects are taken down at shut-down.
   bool FreeAllowed = false;
 };
 

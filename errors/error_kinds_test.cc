@@ -13,7 +13,7 @@ TObject* New() {
 }
 template <class Parent>
 bool IsA(TObject* object) {
-  return dynamic_cast<Parent*>(object) != nullptr;
+  return object->As<Parent>() != nullptr;
 }
 
 // Each kind's name as the report shows it, and its parent; the parent's own row checks
@@ -59,8 +59,32 @@ TEST(ErrorKinds, NamesAndParents) {
     TObject* object = c.make();
     EXPECT_EQ(object->ClassName(), c.name);
     EXPECT_TRUE(c.is_parent(object)) << c.name;
-    EXPECT_EQ(dynamic_cast<Exception*>(object)->MessageText, u"m") << c.name;
-    if (auto* heap = dynamic_cast<EHeapException*>(object)) heap->FreeAllowed = true;
+    EXPECT_EQ(object->As<Exception>()->MessageText, u"m") << c.name;
+    if (auto* heap = object->As<EHeapException>()) heap->FreeAllowed = true;
+    object->Release();
+  }
+}
+
+// A class is none of its siblings, cousins or descendants: the lineage is matched at the
+// asked kind's own depth, by name.
+TEST(ErrorKinds, IsNoKindOutsideItsLine) {
+  const struct {
+    TObject* (*make)();
+    bool (*is_kind)(TObject*);
+    const char* what;
+  } cases[] = {
+      {New<EDivByZero>, IsA<EMathError>, "EDivByZero as EMathError"},
+      {New<EDivByZero>, IsA<ERangeError>, "EDivByZero as ERangeError"},
+      {New<EInOutError>, IsA<EExternal>, "EInOutError as EExternal"},
+      {New<EOutOfMemory>, IsA<EInvalidPointer>, "EOutOfMemory as EInvalidPointer"},
+      {New<EMonitorLockException>, IsA<ENoMonitorSupportException>, "EMonitorLockException as its sibling"},
+      {New<Exception>, IsA<EHeapException>, "Exception as EHeapException"},
+      {New<EExternal>, IsA<EAccessViolation>, "EExternal as EAccessViolation"},
+  };
+  for (const auto& c : cases) {
+    TObject* object = c.make();
+    EXPECT_FALSE(c.is_kind(object)) << c.what;
+    if (auto* heap = object->As<EHeapException>()) heap->FreeAllowed = true;
     object->Release();
   }
 }

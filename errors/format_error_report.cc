@@ -32,7 +32,7 @@ ErrorReportText FormatErrorReport(const TObject* object, const void* address) {
   // The offset's low 32 bits: as many as the report has room for.
   const NumberText offset_text = HexText(offset & 0xFFFFFFFF, 8);
 
-  const auto* error = dynamic_cast<const Exception*>(object);
+  const auto* error = object->As<Exception>();
   const std::u16string_view message = error != nullptr ? error->MessageText.view() : u"";
   const std::u16string_view period = !message.empty() && message.back() != u'.' ? u"." : u"";
 

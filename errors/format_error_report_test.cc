@@ -88,7 +88,8 @@ TEST(FormatErrorReport, LaysOutClassModuleOffsetMessageAndPeriod) {
   Exception empty;
   Exception looks_like_a_format(u"100%s at %p%");
   EInOutError io_error(u"I/O error 232");
-  TObject not_an_exception;
+  struct : TObject {
+  } not_an_exception;  // a TObject, whose destructor only derived classes reach
   const struct {
     const TObject* object;
     std::u16string_view kind;

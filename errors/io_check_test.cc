@@ -56,7 +56,7 @@ TEST_F(IoCheckTest, PendingCodeBecomesAnInOutErrorAtTheStatement) {
       Statement();
       ADD_FAILURE() << "IoCheck returned";
     } catch (const RaisedError& raised) {
-      auto* error = dynamic_cast<EInOutError*>(raised.object);
+      auto* error = raised.object->As<EInOutError>();
       ASSERT_NE(error, nullptr);
       EXPECT_EQ(error->ClassName(), "EInOutError");
       EXPECT_EQ(error->MessageText, c.message);

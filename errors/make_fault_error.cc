@@ -47,7 +47,7 @@ Exception* PlaceKind(const platform::ExceptionRecord& record) {
 
 Exception* MakeFaultError(const platform::ExceptionRecord& record) {
   Exception* error = PlaceKind(record);
-  if (auto* external = dynamic_cast<EExternal*>(error)) external->FaultRecord = record;
+  if (auto* external = error->As<EExternal>()) external->FaultRecord = record;
   return error;
 }
 

@@ -57,7 +57,7 @@ TEST(MakeFaultError, EveryCodeMakesItsKindAndKeepsTheRecord) {
     Exception* error = MakeFaultError(record);
     EXPECT_EQ(error->ClassName(), c.kind);
     EXPECT_EQ(error->MessageText, c.message);
-    auto* external = dynamic_cast<EExternal*>(error);
+    auto* external = error->As<EExternal>();
     ASSERT_NE(external, nullptr);
     ASSERT_TRUE(external->FaultRecord.has_value());
     EXPECT_EQ(external->FaultRecord->exception_code, c.code);

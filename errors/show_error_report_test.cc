@@ -86,7 +86,7 @@ TEST_F(ShowErrorReportTest, AFailingFlushRaisesItsOwnErrorAndWritesNoReport) {
     second = raised.object;
   }
   ASSERT_NE(second, nullptr);
-  auto* io_error = dynamic_cast<EInOutError*>(second);
+  auto* io_error = second->As<EInOutError>();
   ASSERT_NE(io_error, nullptr);
   EXPECT_EQ(io_error->MessageText, u"I/O error 232");
   EXPECT_EQ(io_error->IoCode, 232);

@@ -65,11 +65,11 @@ TEST_F(SignalErrorInstalled, NumbersThreeToTwentySixMakeTheirKindWithTheTextUnfi
   for (const auto& c : cases) {
     const RaisedError raised = Raised(c.number);
     EXPECT_EQ(raised.address, kAddress);
-    auto* error = dynamic_cast<Exception*>(raised.object);
+    auto* error = raised.object->As<Exception>();
     ASSERT_NE(error, nullptr) << int{c.number};
     EXPECT_EQ(error->ClassName(), c.kind) << int{c.number};
     EXPECT_EQ(error->MessageText, c.message) << int{c.number};
-    if (auto* external = dynamic_cast<EExternal*>(error)) {
+    if (auto* external = error->As<EExternal>()) {
       EXPECT_FALSE(external->FaultRecord.has_value()) << int{c.number};
     }
     error->Release();
@@ -105,7 +105,7 @@ TEST_F(SignalErrorInstalled, NumbersZeroAndAboveTwentySixTakeThePendingIoCode) {
   for (const auto& c : cases) {
     PendingIoError = c.pending;
     const RaisedError raised = Raised(c.number);
-    auto* error = dynamic_cast<EInOutError*>(raised.object);
+    auto* error = raised.object->As<EInOutError>();
     ASSERT_NE(error, nullptr) << int{c.number};
     EXPECT_EQ(error->MessageText, c.message) << int{c.number};
     EXPECT_EQ(error->IoCode, c.pending) << int{c.number};

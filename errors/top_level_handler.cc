@@ -77,10 +77,10 @@ constexpr int32_t kRunErrorUnreported = 217;
 // - ErrorFromFault: a flag; FloatingPointSetUp (stores into the software unit's state);
 //   MakeFaultError: FaultNumber (a table), FindModule (reads the records made by
 //   InstallErrorKinds), HexText, LoadMessage and FillPlaceholders (fixed buffers),
-//   placement new into ReservedError::kFault, dynamic_cast (reads type information).
+//   placement new into ReservedError::kFault, As (reads the object's lineage).
 //   A second fault, or no maker: RunError, then EndRun as below.
 // - ReportAndEndRun: ShowErrorReport: FormatErrorReport (FindModule, HexText,
-//   ClassName, dynamic_cast, FillPlaceholders into its 1024-unit buffer);
+//   ClassName, As, FillPlaceholders into its 1024-unit buffer);
 //   FlushOutput/DrainBuffer on StdOut's fixed buffer through platform::WriteFile
 //   (write(2), poll(2), errno, a thread-local code, SystemErrorFromErrno's table);
 //   IoCheck: when the flush failed, SignalError -> RaiseErrorNumber -> PlaceIoError
@@ -90,8 +90,8 @@ constexpr int32_t kRunErrorUnreported = 217;
 //   GetStdHandle (fcntl(2)), WriteFile.
 // - EndRun: FormatRunErrorLine and WriteRunErrorLine (a fixed line, DrainBuffer,
 //   GetStdHandle, WriteFile) when a run-time error is due; the shut-down steps:
-//   CloseStream (FlushOutput as above) and RemoveErrorKinds (the premade objects'
-//   destructors in their reserved storage, which TObject's operator delete keeps, and
+//   CloseStream (FlushOutput as above) and RemoveErrorKinds (Release of the premade
+//   objects, whose reserved storage TObject's operator delete keeps, and
 //   stores to the hooks); platform::ExitProcess (_exit(2)).
 [[noreturn]] void TakeOverFault(const platform::ExceptionRecord& record) {
   TakeOverByCall = TakeOverWithoutUnwinding;
