@@ -1,5 +1,8 @@
 #include "console/make_digit_string.h"
 
+#include <algorithm>
+#include <array>
+
 #include "console/ten_powers.h"
 #include "fpu/arithmetic.h"
 
@@ -12,6 +15,16 @@ constexpr int32_t kSignificantDigits = 18;
 constexpr int32_t kHalfDigits = kSignificantDigits / 2;
 constexpr uint64_t kTenToThe9 = 1000000000;
 constexpr uint64_t kTenToThe18 = kTenToThe9 * kTenToThe9;
+
+// The two ASCII digits of each number from 0 to 99, at twice the number.
+constexpr std::array<uint8_t, 200> kDigitPairs = [] {
+  std::array<uint8_t, 200> pairs{};
+  for (int32_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<uint8_t>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<uint8_t>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 }  // namespace
 
@@ -26,15 +39,17 @@ DigitString GenerateDigits(fpu::Extended scaled) {
     integer -= kTenToThe18;
   }
   // Two halves of 9 digits each, converted side by side in 32-bit arithmetic, so that
-  // the two chains of divisions by 10 overlap.
+  // the two chains of divisions overlap; two digits at a time, then the first alone.
   uint32_t high = static_cast<uint32_t>(integer / kTenToThe9);
   uint32_t low = static_cast<uint32_t>(integer % kTenToThe9);
-  for (int32_t j = kHalfDigits; j >= 1; --j) {
-    result.digits[j] = static_cast<uint8_t>('0' + high % 10);
-    result.digits[j + kHalfDigits] = static_cast<uint8_t>('0' + low % 10);
-    high /= 10;
-    low /= 10;
+  for (int32_t j = kHalfDigits - 1; j >= 2; j -= 2) {
+    std::copy_n(&kDigitPairs[2 * (high % 100)], 2, &result.digits[j]);
+    std::copy_n(&kDigitPairs[2 * (low % 100)], 2, &result.digits[j + kHalfDigits]);
+    high /= 100;
+    low /= 100;
   }
+  result.digits[1] = static_cast<uint8_t>('0' + high);
+  result.digits[1 + kHalfDigits] = static_cast<uint8_t>('0' + low);
   return result;
 }
 

@@ -34,10 +34,13 @@ struct ModuleRecords {
   int count = 0;
 };
 
-// The record of a module from its program headers, its load bias and its path.
-ModuleRecord RecordOf(const ElfW(Phdr)* headers, ElfW(Half) count, uintptr_t bias, std::string_view path) {
-  ModuleRecord record{};
+// Fills record with a module's from its program headers, its load bias and its path; in
+// place, since a record is mostly its name's room.
+void RecordOf(ModuleRecord& record, const ElfW(Phdr)* headers, ElfW(Half) count, uintptr_t bias,
+              std::string_view path) {
+  record.base = 0;
   record.begin = UINTPTR_MAX;
+  record.end = 0;
   for (ElfW(Half) i = 0; i < count; ++i) {
     const ElfW(Phdr)& segment = headers[i];
     if (segment.p_type != PT_LOAD) continue;
@@ -48,12 +51,11 @@ ModuleRecord RecordOf(const ElfW(Phdr)* headers, ElfW(Half) count, uintptr_t bia
   }
   if (const size_t slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
   record.name_length = static_cast<int32_t>(DecodeUtf8(path, record.name, kModuleNameCapacity));
-  return record;
 }
 
-// The program: its headers through its own ELF header, its file through the kernel (the
-// loader would give argv[0], which whoever started it chose).
-ModuleRecord ProgramRecord() {
+// Fills record with the program's: its headers through its own ELF header, its file
+// through the kernel (the loader would give argv[0], which whoever started it chose).
+void RecordProgram(ModuleRecord& record) {
   const auto header = reinterpret_cast<uintptr_t>(&__ehdr_start);
   const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
   uintptr_t bias = 0;
@@ -62,7 +64,10 @@ ModuleRecord ProgramRecord() {
   }
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return RecordOf(headers, __ehdr_start.e_phnum, bias, {});
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) {
+    RecordOf(record, headers, __ehdr_start.e_phnum, bias, {});
+    return;
+  }
   std::string_view file(path, static_cast<size_t>(length));
   // A file removed before this start-up read its name: the kernel appends this to the
   // name, unless a file of that very name is the one running.
@@ -75,7 +80,7 @@ ModuleRecord ProgramRecord() {
        named.st_ino != running.st_ino)) {
     file.remove_suffix(kRemoved.size());
   }
-  return RecordOf(headers, __ehdr_start.e_phnum, bias, file);
+  RecordOf(record, headers, __ehdr_start.e_phnum, bias, file);
 }
 
 // Whether the program names a program interpreter: without one, as a static program, it
@@ -93,19 +98,20 @@ constinit bool recorded = false;
 
 void Record() {
   recorded = true;  // first: a fault while recording finds what is recorded so far
-  records.modules[0] = ProgramRecord();
+  RecordProgram(records.modules[0]);
   records.count = 1;
   if (!HasInterpreter()) return;
   dl_iterate_phdr(
       [](dl_phdr_info* object, size_t, void*) {
         if (records.count == kMaxModules) return 1;
-        const ModuleRecord module =
-            RecordOf(object->dlpi_phdr, object->dlpi_phnum, object->dlpi_addr,
-                     object->dlpi_name != nullptr ? object->dlpi_name : "");
+        // Made in the next free record, which counts once the module is taken.
+        ModuleRecord& module = records.modules[records.count];
+        RecordOf(module, object->dlpi_phdr, object->dlpi_phnum, object->dlpi_addr,
+                 object->dlpi_name != nullptr ? object->dlpi_name : "");
         // The program is recorded already; a module without a name cannot be reported.
         const ModuleRecord& program = records.modules[0];
         if (module.name_length == 0 || (module.begin < program.end && program.begin < module.end)) return 0;
-        records.modules[records.count++] = module;
+        ++records.count;
         return 0;
       },
       nullptr);
