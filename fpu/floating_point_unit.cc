@@ -2,10 +2,7 @@
 
 namespace sphere::fpu {
 
-FloatingPointUnit& ThisThreadUnit() {
-  thread_local FloatingPointUnit unit;
-  return unit;
-}
+constinit thread_local FloatingPointUnit this_thread_unit;
 
 void FloatingPointSetUp() {
   FloatingPointUnit& unit = ThisThreadUnit();

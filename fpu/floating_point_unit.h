@@ -15,8 +15,12 @@ struct FloatingPointUnit {
   uint8_t status_flags = 0;  // ExceptionFlag bits raised since the last set-up
 };
 
+// The calling thread's unit; constant-initialized, so that reaching it is one access
+// and no call.
+extern constinit thread_local FloatingPointUnit this_thread_unit;
+
 // The calling thread's unit.
-FloatingPointUnit& ThisThreadUnit();
+inline FloatingPointUnit& ThisThreadUnit() { return this_thread_unit; }
 
 // The floating-point set-up: clears the status flags and loads kSystemControlWord.
 void FloatingPointSetUp();
