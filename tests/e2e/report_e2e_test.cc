@@ -296,10 +296,11 @@ TEST(ReportOutOfMemory, EveryAddressSpaceLimitEndsCleanly) {
                                                             std::string::npos ||
                                                         run.err.find("cannot allocate TLS") != std::string::npos);
     if (loader_failed) continue;
-    // Until the first run that writes or exits, the limit is below what the kernel needs
-    // to give the new program its image and its first stack pages: it kills the program
-    // with SIGSEGV before the program can do anything. From the first run that gets going,
-    // every larger limit must end cleanly.
+    // Until the first run that writes or exits, the limit is below what the new program
+    // needs to start: the kernel kills it with SIGSEGV before its first instruction, or,
+    // in the static program, the C library's own start-up does when its first allocation
+    // fails (_dl_init_paths, before any constructor or main). From the first run that
+    // gets going, every larger limit must end cleanly.
     const bool never_started = run.signal == SIGSEGV && run.out.empty() && run.err.empty();
     if (ran == 0 && never_started) continue;
     ++ran;
