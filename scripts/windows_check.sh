@@ -73,8 +73,9 @@ run_one() {  # build, input file, output prefix
 }
 
 compare_shard() {  # shard number, shard count
-  local shard=$1 count=$2 i=0 input name dir kind
+  local shard=$1 count=$2 i=0 input name dir kind retry
   : >"$work/differences-$shard.log"
+  : >"$work/retried-$shard.log"
   for input in "$work"/inputs/*.in; do
     if ((i++ % count != shard)); then continue; fi
     name=$(basename "$input" .in)
@@ -83,6 +84,17 @@ compare_shard() {  # shard number, shard count
     mkdir -p "$dir"
     run_one native "$input" "$dir/native"
     run_one win64 "$input" "$dir/win64"
+    # Once in a few thousand runs under Wine, sphere.exe ends with status 1 having written
+    # nothing at all, not even the prompt that every run writes first into its regular
+    # file, and the same run repeated behaves. Such a run is kept, counted and repeated,
+    # at most twice; a third silent end is a difference like any other.
+    for retry in 1 2; do
+      [[ -s "$dir/native.out" && ! -s "$dir/win64.out" && ! -s "$dir/win64.raw" ]] || break
+      mkdir -p "$work/retried/$name-$retry"
+      cp "$input" "$dir"/win64.* "$work/retried/$name-$retry/"
+      echo "$name" >>"$work/retried-$shard.log"
+      run_one win64 "$input" "$dir/win64"
+    done
     for kind in out code err; do
       if ! cmp -s "$dir/native.$kind" "$dir/win64.$kind"; then
         echo "$name: win64 $kind differs" >>"$work/differences-$shard.log"
@@ -110,7 +122,9 @@ cat "$work"/differences-*.log | sed -n 1,50p
 normal=$(cat "$work"/outcomes-*.log | awk '$2 == 0' | wc -l)
 reported=$(cat "$work"/outcomes-*.log | awk '$2 == 1 && $3 == "Exception_"' | wc -l)
 ran=$(cat "$work"/outcomes-*.log | wc -l)
+retried=$(cat "$work"/retried-*.log | wc -l)
 echo "windows-check: $ran inputs, $differences differences ($normal normal ends, $reported reported errors;" \
+  "$retried silent runs under Wine repeated, kept in $work/retried;" \
   "comparison ${compare_seconds}s, whole Windows part $(($(date +%s) - start))s)"
 
 ((ran == inputs)) || failures+=("only $ran of $inputs inputs ran")
