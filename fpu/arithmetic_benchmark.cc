@@ -23,8 +23,10 @@ struct Operands {
   Operands() {
     std::mt19937_64 random(42);
     for (size_t i = 0; i < kOperands; ++i) {
-      a[i] = MakeExtended(random() & 1, static_cast<uint16_t>(0x3FFF - 500 + random() % 1000), random() | kIntegerBit);
-      b[i] = MakeExtended(random() & 1, static_cast<uint16_t>(0x3FFF - 500 + random() % 1000), random() | kIntegerBit);
+      a[i] = MakeExtended(random() & 1, static_cast<uint16_t>(kExponentBias - 500 + random() % 1000),
+                          random() | kIntegerBit);
+      b[i] = MakeExtended(random() & 1, static_cast<uint16_t>(kExponentBias - 500 + random() % 1000),
+                          random() | kIntegerBit);
     }
   }
 };

@@ -25,9 +25,9 @@ Extended AddSigned(Extended a, Extended b, bool subtract, FloatStatus& status) {
   if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
   if (class_a == OperandClass::kInfinity) {
     if (class_b == OperandClass::kInfinity && sign_a != sign_b) return InvalidResult(status);
-    return MakeExtended(sign_a, kMaxBiasedExponent, kIntegerBit);
+    return MakeInfinity(sign_a);
   }
-  if (class_b == OperandClass::kInfinity) return MakeExtended(sign_b, kMaxBiasedExponent, kIntegerBit);
+  if (class_b == OperandClass::kInfinity) return MakeInfinity(sign_b);
   if (class_a == OperandClass::kZero && class_b == OperandClass::kZero) {
     return MakeExtended(sign_a && sign_b, 0, 0);  // opposite zeros sum to +0 when rounding to nearest
   }

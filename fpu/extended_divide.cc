@@ -6,12 +6,6 @@
 #include "fpu/round_pack.h"
 
 namespace sphere::fpu {
-namespace {
-
-// The bits below a result's last place that stand for exactly one half of it.
-constexpr uint64_t kHalfBelow = 0x8000000000000000;
-
-}  // namespace
 
 Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status) {
   const OperandClass class_a = ClassOf(a), class_b = ClassOf(b);
@@ -22,7 +16,7 @@ Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status) {
         IsNaNClass(class_b)) {
       return PropagateNaN(a, class_a, b, class_b, status);
     }
-    const Extended infinity = MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
+    const Extended infinity = MakeInfinity(negative);
     const Extended zero = MakeExtended(negative, 0, 0);
     if (class_a == OperandClass::kInfinity && class_b == OperandClass::kInfinity) return InvalidResult(status);
     if (class_a == OperandClass::kZero && class_b == OperandClass::kZero) return InvalidResult(status);

@@ -19,7 +19,7 @@ Extended ExtendedMultiply(Extended a, Extended b, FloatStatus& status) {
     if (class_a == OperandClass::kDenormal || class_b == OperandClass::kDenormal) status.flags |= kDenormalFlag;
     if (class_a == OperandClass::kInfinity || class_b == OperandClass::kInfinity) {
       if (class_a == OperandClass::kZero || class_b == OperandClass::kZero) return InvalidResult(status);
-      return MakeExtended(negative, kMaxBiasedExponent, kIntegerBit);
+      return MakeInfinity(negative);
     }
     if (class_a == OperandClass::kZero || class_b == OperandClass::kZero) return MakeExtended(negative, 0, 0);
   }

@@ -3,6 +3,8 @@
 
 namespace sphere::fpu {
 
-Extended ExtendedNegate(Extended a) { return Extended{a.significand, static_cast<uint16_t>(a.sign_exponent ^ 0x8000)}; }
+Extended ExtendedNegate(Extended a) {
+  return Extended{a.significand, static_cast<uint16_t>(a.sign_exponent ^ kSignBit)};
+}
 
 }  // namespace sphere::fpu

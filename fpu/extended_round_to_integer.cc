@@ -2,6 +2,7 @@
 #include "fpu/extended_ops.h"
 #include "fpu/nan_propagation.h"
 #include "fpu/operand_class.h"
+#include "fpu/round_pack.h"
 #include "fpu/wide_integer.h"
 
 namespace sphere::fpu {
@@ -22,8 +23,7 @@ Extended ExtendedRoundToInteger(Extended a, FloatStatus& status) {
   const int fraction_bits = 63 - unbiased;  // 1 to 64
   uint64_t integer = fraction_bits == 64 ? 0 : x.significand >> fraction_bits;
   const uint64_t fraction = x.significand << (64 - fraction_bits);  // left-aligned
-  constexpr uint64_t kHalf = 0x8000000000000000;
-  if (fraction > kHalf || (fraction == kHalf && (integer & 1) != 0)) ++integer;
+  if (RoundsUp(integer, fraction)) ++integer;
   if (fraction != 0) status.flags |= kInexactFlag;
   const Extended magnitude = ExtendedFromUint64(integer);  // a zero keeps the sign too
   return negative ? ExtendedNegate(magnitude) : magnitude;

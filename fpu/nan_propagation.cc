@@ -1,11 +1,6 @@
 #include "fpu/nan_propagation.h"
 
 namespace sphere::fpu {
-namespace {
-
-constexpr uint64_t kQuietBit = 0x4000000000000000;
-
-}  // namespace
 
 Extended InvalidResult(FloatStatus& status) {
   status.flags |= kInvalidFlag;

@@ -8,7 +8,7 @@
 namespace sphere::fpu {
 
 // The "real indefinite": the quiet NaN every invalid operation delivers.
-inline constexpr Extended kRealIndefinite = MakeExtended(true, kMaxBiasedExponent, 0xC000000000000000);
+inline constexpr Extended kRealIndefinite = MakeExtended(true, kMaxBiasedExponent, kIntegerBit | kQuietBit);
 
 // The result of a two-operand operation when either operand is unsupported or a NaN
 // (the caller has checked): invalid and the indefinite for an unsupported operand;

@@ -24,7 +24,7 @@ constexpr OperandClass ClassOf(Extended x) {
   if ((x.significand & kIntegerBit) == 0) return OperandClass::kUnsupported;
   if (exponent != kMaxBiasedExponent) return OperandClass::kNormal;
   if (x.significand == kIntegerBit) return OperandClass::kInfinity;
-  return (x.significand & 0x4000000000000000) != 0 ? OperandClass::kQuietNaN : OperandClass::kSignalingNaN;
+  return (x.significand & kQuietBit) != 0 ? OperandClass::kQuietNaN : OperandClass::kSignalingNaN;
 }
 
 // True for either kind of NaN.

@@ -10,6 +10,14 @@
 
 namespace sphere::fpu {
 
+// The bits below a result's last place, left-aligned in a word, that stand for exactly half of it.
+inline constexpr uint64_t kHalfBelow = 0x8000000000000000;
+
+// Whether rounding to nearest, ties to even, takes the kept bits up, given the bits below them.
+constexpr bool RoundsUp(uint64_t kept, uint64_t below) {
+  return below > kHalfBelow || (below == kHalfBelow && (kept & 1) != 0);
+}
+
 // Rounds sign × significand × 2^(exponent - 16383 - 127) to the extended format, to
 // nearest, ties to even. The significand's top bit must be set; its low 64 bits are the
 // bits below the result's last place, the lowest one a sticky bit for anything further
