@@ -41,6 +41,7 @@ std::string CallAndFirstArgument(const std::string& line) {
 
 ReadingCall LearnReadingCall(const std::vector<std::string>& command) {
   if (access("/proc/self/stat", R_OK) != 0) return {"", "no /proc here (a chroot or a sandbox without it)"};
+  if (ReadFile("/proc/self/syscall").empty()) return {"", "this kernel shows no /proc/PID/syscall"};
   signal(SIGPIPE, SIG_IGN);
   int input[2];
   if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -51,16 +52,11 @@ ReadingCall LearnReadingCall(const std::vector<std::string>& command) {
   close(null);
   // The copy waits for good; the call it sleeps in, on descriptor 0, unchanged for a
   // fifth of a second, is its read, not a passing call of its start-up.
-  ReadingCall reading;
   std::string line;
   int unchanged = 0;
   for (int tries = 0; tries < 1000 && unchanged < 20; ++tries) {
     usleep(10000);
     const std::string seen = SystemCallLine(pid);
-    if (seen.empty()) {
-      reading.why_unseen = "this kernel shows no /proc/PID/syscall";
-      break;
-    }
     const bool waiting = Asleep(pid) && CallAndFirstArgument(seen).ends_with(" 0x0 ");
     unchanged = waiting && seen == line ? unchanged + 1 : 0;
     line = seen;
@@ -68,12 +64,11 @@ ReadingCall LearnReadingCall(const std::vector<std::string>& command) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(input[1]);
-  if (unchanged == 20) {
-    reading.line_start = CallAndFirstArgument(line);
-  } else if (reading.why_unseen.empty()) {
-    throw std::runtime_error("a copy of the command waiting on an empty pipe never sat in a call on descriptor 0; last seen: " + line);
+  if (unchanged < 20) {
+    throw std::runtime_error("a copy of the command left waiting on an empty pipe never sat in a call on "
+                             "descriptor 0; last seen: " + line);
   }
-  return reading;
+  return {CallAndFirstArgument(line), ""};
 }
 
 TerminalRun::TerminalRun(const std::vector<std::string>& command) {
