@@ -16,15 +16,19 @@ if(BUILD_TESTING)
   endif()
 endif()
 
-# sphere_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; each of its tests becomes a CTest test.
+# sphere_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABEL <label>])
+# One GoogleTest executable; each of its tests becomes a CTest test, labelled for ctest -L.
 function(sphere_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} sphere_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  set(_label "")
+  if(T_LABEL)
+    set(_label LABELS ${T_LABEL})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 600)
+                       PROPERTIES TIMEOUT 600 ${_label})
 endfunction()
 
 # sphere_add_benchmark(NAME <name> SOURCES <files...> LIBS <targets...>): not run by CTest;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project for 32-bit x86 and for AArch64, runs each target's unit suite (under
-# qemu-user where this host cannot run the target), then feeds generated radius inputs to
+# qemu-user where this host cannot run the target; where it runs 32-bit x86 itself, the
+# end-to-end tests also run once under qemu-i386), then feeds generated radius inputs to
 # the native x86-64 `sphere` and to both cross builds and compares what they write:
 # stdout and the exit code byte for byte, stderr byte for byte except the 8 offset digits
 # after " at " in the report's first line (code layout differs between targets).
@@ -12,12 +13,38 @@ targets=(i686 aarch64)
 inputs=2000
 failures=()
 
+how_ran=()  # one line per suite: natively, or under which emulator
+
+# The emulator a build's toolchain chose, as words of a command line; empty when none.
+emulator_of() {  # build directory
+  sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$1/CMakeCache.txt" | tr ';' ' '
+}
+
+# How a build's programs run: "natively" or "under <emulator>".
+ran_as() {  # build directory
+  local emulator
+  emulator=$(emulator_of "$1")
+  if [[ -z $emulator ]]; then echo natively; else echo "under $(basename "${emulator%% *}")"; fi
+}
+
 for t in "${targets[@]}"; do
   cmake -S . -B "build/$t" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$t-linux-gnu.cmake"
   cmake --build "build/$t" -j "$jobs"
   ctest --test-dir "build/$t" -j "$jobs" --output-on-failure || failures+=("$t unit tests")
+  how_ran+=("$t: unit suite and comparison ran $(ran_as "build/$t")")
 done
+
+# Where this kernel runs 32-bit x86 programs itself, the end-to-end tests run once more under
+# qemu-i386, the way a kernel without 32-bit support runs them: both ways on every host.
+if [[ $(ran_as build/i686) == natively ]]; then
+  cmake -S . -B build/i686-qemu -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake -DSPHERE_FORCE_QEMU=ON
+  cmake --build build/i686-qemu -j "$jobs" --target sphere_e2e_test
+  ctest --test-dir build/i686-qemu -L e2e -j "$jobs" --output-on-failure ||
+    failures+=("i686 end-to-end tests under qemu-i386")
+  how_ran+=("i686: end-to-end tests also ran $(ran_as build/i686-qemu) (forced)")
+fi
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs" --target sphere
@@ -32,8 +59,7 @@ c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror tests/cross/radius_inputs.cc
 # the emulator their CMake toolchain chose (none when the host runs the target itself).
 declare -A launcher=([native]=build/release/dialogue/sphere)
 for t in "${targets[@]}"; do
-  emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "build/$t/CMakeCache.txt" | tr ';' ' ')
-  launcher[$t]="$emulator build/$t/dialogue/sphere"
+  launcher[$t]="$(emulator_of "build/$t") build/$t/dialogue/sphere"
 done
 
 # Runs one build on one input; leaves NAME.out, NAME.err (offset masked) and NAME.code.
@@ -84,6 +110,8 @@ ran=$(cat "$work"/outcomes-*.log | wc -l)
 other=$((ran - normal - reported))
 echo "cross-check: $ran inputs, $differences differences" \
   "($normal normal ends, $reported reported errors, $other other; ${seconds}s)"
+
+printf 'cross-check: %s\n' "${how_ran[@]}"
 
 ((ran == inputs)) || failures+=("only $ran of $inputs inputs ran")
 ((differences == 0)) || failures+=("$differences differences, kept in $work/differences")

@@ -35,6 +35,21 @@ std::array<int, 2> MakePipe() {
   return {ends[0], ends[1]};
 }
 
+// The bytes of the file at path from offset on.
+std::string ReadFileFrom(const std::string& path, off_t offset) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Check(fd >= 0, "open output");
+  std::string bytes;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = pread(fd, chunk, sizeof chunk, offset)) > 0) {
+    bytes.append(chunk, static_cast<size_t>(n));
+    offset += n;
+  }
+  close(fd);
+  return bytes;
+}
+
 void CloseAndForget(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
@@ -144,6 +159,7 @@ ChildResult RunCommand(const CommandSetup& setup) {
   std::array<int, 3> descriptors = {-1, -1, -1};
   int feed = -1;      // the parent's end of an input pipe
   int out_read = -1;  // the parent's end of an output pipe
+  off_t appended_at = 0;  // kAppend: the file's size before the run
   const std::string in_path = dir.path() + "/in";
   const std::string out_path = setup.output_path.empty() ? dir.path() + "/out" : setup.output_path;
 
@@ -170,6 +186,12 @@ ChildResult RunCommand(const CommandSetup& setup) {
     case OutputKind::kFile:
       descriptors[1] = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       Check(descriptors[1] >= 0, "open output");
+      break;
+    case OutputKind::kAppend:
+      descriptors[1] = open(out_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      Check(descriptors[1] >= 0, "open output for appending");
+      appended_at = lseek(descriptors[1], 0, SEEK_END);
+      Check(appended_at >= 0, "lseek output");
       break;
     case OutputKind::kPipe:
     case OutputKind::kPipeNoReader: {
@@ -200,6 +222,7 @@ ChildResult RunCommand(const CommandSetup& setup) {
   Pump(feed, setup.input_bytes, out_read, err[0], deadline, result);
   WaitForChild(pid, deadline, result);
   if (setup.output == OutputKind::kFile) result.out = ReadFile(out_path);
+  if (setup.output == OutputKind::kAppend) result.out = ReadFileFrom(out_path, appended_at);
   return result;
 }
 

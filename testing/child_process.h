@@ -36,6 +36,7 @@ enum class InputKind {
 // What a command's standard output is.
 enum class OutputKind {
   kFile,          // a regular file, read back after the run
+  kAppend,        // the file at output_path opened for appending (>>); out is what was added
   kPipe,          // a pipe read to its end
   kPipeNoReader,  // a pipe whose read end is closed before the child starts
   kClosed,        // descriptor 1 not open
@@ -49,7 +50,7 @@ struct CommandSetup {
   InputKind input = InputKind::kFile;
   std::string input_bytes;
   OutputKind output = OutputKind::kFile;
-  std::string output_path;  // kFile: where the output file goes; a temporary file when empty
+  std::string output_path;  // kFile: where the output file goes (a temporary file when empty); kAppend: the file
   std::chrono::milliseconds timeout = kChildTimeout;
 };
 

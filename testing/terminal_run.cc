@@ -10,12 +10,66 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
 
 namespace sphere::test {
+namespace {
+
+// The system call pid is in: its number, arguments, stack and instruction pointers;
+// "running" outside one; empty where the file cannot be read.
+std::string SystemCallLine(pid_t pid) { return ReadFile("/proc/" + std::to_string(pid) + "/syscall"); }
+
+// Whether pid is asleep (state S in /proc/PID/stat, after the parenthesised name).
+bool Asleep(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(") ");
+  return name_end != std::string::npos && stat.compare(name_end + 2, 1, "S") == 0;
+}
+
+// The number and first argument of a system-call line, with the space after each.
+std::string CallAndFirstArgument(const std::string& line) {
+  const size_t first = line.find(' ');
+  const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+  return second == std::string::npos ? "" : line.substr(0, second + 1);
+}
+
+}  // namespace
+
+ReadingCall LearnReadingCall(const std::vector<std::string>& command) {
+  if (access("/proc/self/stat", R_OK) != 0) return {"", "no /proc here (a chroot or a sandbox without it)"};
+  if (ReadFile("/proc/self/syscall").empty()) return {"", "this kernel shows no /proc/PID/syscall"};
+  signal(SIGPIPE, SIG_IGN);
+  int input[2];
+  if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) throw std::runtime_error("open /dev/null");
+  const pid_t pid = StartChild({input[0], null, null}, [&]() -> int { ExecCommand(command); });
+  close(input[0]);
+  close(null);
+  // The copy waits for good; the call it sleeps in, on descriptor 0, unchanged for a
+  // fifth of a second, is its read, not a passing call of its start-up.
+  std::string line;
+  int unchanged = 0;
+  for (int tries = 0; tries < 1000 && unchanged < 20; ++tries) {
+    usleep(10000);
+    const std::string seen = SystemCallLine(pid);
+    const bool waiting = Asleep(pid) && CallAndFirstArgument(seen).ends_with(" 0x0 ");
+    unchanged = waiting && seen == line ? unchanged + 1 : 0;
+    line = seen;
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(input[1]);
+  if (unchanged < 20) {
+    throw std::runtime_error("a copy of the command left waiting on an empty pipe never sat in a call on "
+                             "descriptor 0; last seen: " + line);
+  }
+  return {CallAndFirstArgument(line), ""};
+}
 
 TerminalRun::TerminalRun(const std::vector<std::string>& command) {
   signal(SIGPIPE, SIG_IGN);
@@ -64,10 +118,10 @@ void TerminalRun::Type(const std::string& bytes) {
   ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
 }
 
-bool TerminalRun::WaitUntilReading() {
-  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
-  for (int tries = 0; tries < 500; ++tries) {
-    if (ReadFile(path).rfind("0 0x0 ", 0) == 0) return true;
+bool TerminalRun::WaitUntilReading(const ReadingCall& reading) {
+  if (reading.line_start.empty()) return false;
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (SystemCallLine(pid_).starts_with(reading.line_start)) return true;
     usleep(10000);
   }
   return false;

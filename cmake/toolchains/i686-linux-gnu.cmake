@@ -17,10 +17,12 @@ set(CMAKE_C_FLAGS_INIT "-m32 -idirafter ${_sphere_i686_include}")
 set(CMAKE_CXX_FLAGS_INIT "-m32 -idirafter ${_sphere_i686_include}")
 
 # A kernel without 32-bit support (some VMs) cannot exec the tests: run them under qemu-i386.
-# The probe is the 32-bit dynamic loader itself, which libc6-i386 installs.
+# The probe is the 32-bit dynamic loader itself, which libc6-i386 installs. A kernel that runs
+# them can still have them run under qemu-i386 (-DSPHERE_FORCE_QEMU=ON), so that both ways are
+# tested on one machine.
 execute_process(COMMAND /lib/ld-linux.so.2 --version
                 RESULT_VARIABLE _sphere_i686_native OUTPUT_QUIET ERROR_QUIET)
-if(NOT _sphere_i686_native EQUAL 0)
+if(SPHERE_FORCE_QEMU OR NOT _sphere_i686_native EQUAL 0)
   find_program(SPHERE_QEMU_I386 qemu-i386 REQUIRED)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${SPHERE_QEMU_I386}" CACHE STRING "Runs 32-bit programs on this host")
 endif()

@@ -1,7 +1,13 @@
 // The dialogue end to end: the built program with its input and output redirected.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "testing/temp_dir.h"
@@ -15,6 +21,7 @@ using test::CommandSetup;
 using test::OutputKind;
 using test::ReadFile;
 using test::TempDir;
+using test::WriteFile;
 
 struct DialogueCase {
   const char* name;
@@ -140,6 +147,60 @@ TEST(DialogueOutput, PipeWithoutReaderIsReportedAtTheFinalFlush) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", "I/O error 232.")) << run.err;
 }
+
+// Output files whose size or times need more than 32 bits: the program takes them for
+// files like any other, whatever the width of its own offsets and times.
+struct LargeFileCase {
+  const char* name;
+  OutputKind output;                                  // kAppend (>>) or kFile (>)
+  std::string (*prepare)(const std::string& path);  // makes the file; why to skip, or empty
+};
+
+void PrintTo(const LargeFileCase& c, std::ostream* out) { *out << c.name; }
+
+// A sparse file of 5 GiB: the lines go beyond 4 GiB.
+std::string SparseFileOf5GiB(const std::string& path) {
+  WriteFile(path, "");
+  if (truncate(path.c_str(), off_t{5} << 30) != 0) {
+    return std::string("the file system cannot hold a file of 5 GiB: ") + std::strerror(errno);
+  }
+  return "";
+}
+
+// A file last read and written in 2040, after a 32-bit time_t has run out.
+std::string FileDatedIn2040(const std::string& path) {
+  WriteFile(path, "");
+  constexpr time_t k2040 = 2208988800;  // 2040-01-01 00:00:00 UTC
+  const timespec times[2] = {{k2040, 0}, {k2040, 0}};
+  struct stat kept {};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 || stat(path.c_str(), &kept) != 0 ||
+      kept.st_atim.tv_sec != k2040 || kept.st_mtim.tv_sec != k2040) {
+    return "the file system cannot store a time in 2040 (it kept " + std::to_string(kept.st_mtim.tv_sec) + ")";
+  }
+  return "";
+}
+
+class LargeFileTest : public testing::TestWithParam<LargeFileCase> {};
+
+TEST_P(LargeFileTest, ReceivesTheDialogueAndTheProgramEndsWithZero) {
+  TempDir dir;
+  CommandSetup setup;
+  setup.output = GetParam().output;
+  setup.output_path = dir.path() + "/out";
+  if (const std::string why = GetParam().prepare(setup.output_path); !why.empty()) GTEST_SKIP() << why;
+  setup.input_bytes = "2\n";
+  const ChildResult run = RunProgram(setup);
+  EXPECT_EQ(run.out, Dialogue("2.00", "33.51", "50.27"));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PastThirtyTwoBits, LargeFileTest,
+    testing::Values(LargeFileCase{"AppendedToASparseFileOf5GiB", OutputKind::kAppend, SparseFileOf5GiB},
+                    // Opening it emptied it and renewed its modification time, not its access time.
+                    LargeFileCase{"FileDatedIn2040", OutputKind::kFile, FileDatedIn2040}),
+    [](const testing::TestParamInfo<LargeFileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sphere::e2e

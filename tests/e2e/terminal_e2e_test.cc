@@ -11,6 +11,8 @@ namespace sphere::e2e {
 namespace {
 
 using test::ChildResult;
+using test::LearnReadingCall;
+using test::ReadingCall;
 using test::TerminalRun;
 
 TEST(Terminal, PromptShowsBeforeInputAndTheProgramWaitsForOneMoreLine) {
@@ -29,13 +31,13 @@ TEST(Terminal, PromptShowsBeforeInputAndTheProgramWaitsForOneMoreLine) {
 
 // Statement 8 fails when the terminal goes away; its offset differs from that of
 // statement 2, and both stay the same from run to run.
-std::string FailingOffset(bool at_the_wait) {
+std::string FailingOffset(bool at_the_wait, const ReadingCall& reading) {
   TerminalRun run(ProgramCommand(ProgramPath()));
   run.ReadUntil("zadejte r:");
   if (at_the_wait) {
     run.Type("2\n");
     run.ReadUntil("povrch je  50.27\r\n");
-    EXPECT_TRUE(run.WaitUntilReading());
+    EXPECT_TRUE(run.WaitUntilReading(reading)) << "never seen in the call " << reading.line_start;
     run.HangUp();
   } else {
     run.Type("abc\n");
@@ -49,11 +51,14 @@ std::string FailingOffset(bool at_the_wait) {
 }
 
 TEST(Terminal, FailedStatementsHaveTheirOwnStableOffsets) {
-  const std::string read_radius = FailingOffset(false);
-  const std::string wait = FailingOffset(true);
+  // The hang-up must come while the program is blocked in its read at the wait.
+  const ReadingCall reading = LearnReadingCall(ProgramCommand(ProgramPath()));
+  if (reading.line_start.empty()) GTEST_SKIP() << "cannot see when the program reads: " << reading.why_unseen;
+  const std::string read_radius = FailingOffset(false, reading);
+  const std::string wait = FailingOffset(true, reading);
   EXPECT_NE(read_radius, wait);
-  EXPECT_EQ(FailingOffset(false), read_radius);
-  EXPECT_EQ(FailingOffset(true), wait);
+  EXPECT_EQ(FailingOffset(false, reading), read_radius);
+  EXPECT_EQ(FailingOffset(true, reading), wait);
 }
 
 }  // namespace
