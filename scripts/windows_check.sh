@@ -2,9 +2,10 @@
 # Builds the project for Windows x64 and x86 with MinGW-w64, runs the x64 unit suite under
 # Wine (and the x86 one where this host starts 32-bit Windows programs), then feeds generated
 # radius inputs to the native Linux `sphere` and to each `sphere.exe` that runs here (x64;
-# x86 where the x86 suite runs) under Wine and compares what they write: stdout and the exit code byte for byte, stderr byte for byte except the
-# module name and the 8 offset digits in the report's first line. The module name must be
-# "sphere.exe" there, and "sphere" on Linux.
+# x86 where the x86 suite runs) under Wine and compares what they write: stdout and the
+# exit code byte for byte, stderr byte for byte except the module name and the 8 offset
+# digits in the report's first line. The module name must be "sphere.exe" there, and
+# "sphere" on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
