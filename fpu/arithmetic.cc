@@ -59,8 +59,8 @@ Extended Negate(Extended a) { return ExtendedNegate(a); }
   return Run(ExtendedCompare, __builtin_return_address(0), a, b);
 }
 
-[[gnu::noinline]] Extended FromDouble(double d) {
-  return Run(ExtendedFromDouble, __builtin_return_address(0), d);
+[[gnu::noinline]] Extended FromDoubleBits(uint64_t bits) {
+  return Run(ExtendedFromDouble, __builtin_return_address(0), bits);
 }
 
 Extended FromInt64(int64_t n) { return ExtendedFromInt64(n); }

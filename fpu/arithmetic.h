@@ -4,6 +4,7 @@
 // a result.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "fpu/extended.h"
@@ -23,8 +24,10 @@ Extended Divide(Extended a, Extended b);
 Extended Negate(Extended a);
 // a compared with b.
 Ordering Compare(Extended a, Extended b);
-// The double d, exactly.
-Extended FromDouble(double d);
+// The double with these 64 bits, exactly; a signalling NaN reaches the unit only this way.
+Extended FromDoubleBits(uint64_t bits);
+// The double d, exactly. Inlined, so that a trap reports the caller's address.
+[[gnu::always_inline]] inline Extended FromDouble(double d) { return FromDoubleBits(std::bit_cast<uint64_t>(d)); }
 // The integer n, exactly; never traps.
 Extended FromInt64(int64_t n);
 // The unsigned integer n, exactly; never traps.

@@ -1,6 +1,5 @@
 #include "fpu/arithmetic.h"
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -63,7 +62,7 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
        kInvalidFlag},
       {"round NaN", kSystemControlWord, [] { sink = RoundToInteger(kSignalingNaN); }, kInvalidFlag,
        kInvalidFlag},
-      {"widen sNaN", kSystemControlWord, [] { sink = FromDouble(std::bit_cast<double>(uint64_t{0x7FF0000000000001})); },
+      {"widen sNaN", kSystemControlWord, [] { sink = FromDoubleBits(0x7FF0000000000001); },
        kInvalidFlag, kInvalidFlag},
       {"1/0", kSystemControlWord, [] { sink = Divide(kOne, kZero); }, kZeroDivideFlag, kZeroDivideFlag},
       {"max*3", kSystemControlWord, [] { sink = Multiply(kLargest, kThree); }, kOverflowFlag,

@@ -1,14 +1,11 @@
 // Exact widening of a double (FLD m64).
-#include <bit>
-
 #include "fpu/double_format.h"
 #include "fpu/extended_ops.h"
 #include "fpu/wide_integer.h"
 
 namespace sphere::fpu {
 
-Extended ExtendedFromDouble(double d, FloatStatus& status) {
-  const uint64_t bits = std::bit_cast<uint64_t>(d);
+Extended ExtendedFromDouble(uint64_t bits, FloatStatus& status) {
   const bool negative = (bits & kDoubleSignBit) != 0;
   const int32_t exponent = static_cast<int32_t>((bits >> kDoubleFractionBits) & kDoubleMaxBiasedExponent);
   const uint64_t fraction = bits & kDoubleFractionMask;

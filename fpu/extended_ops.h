@@ -27,9 +27,10 @@ Extended ExtendedNegate(Extended a);
 // Compares a with b as FCOM does: unordered, with invalid raised, when either is a NaN
 // or an encoding the x87 rejects.
 Ordering ExtendedCompare(Extended a, Extended b, FloatStatus& status);
-// The double d exactly (FLD m64): denormal raised for a denormal, invalid and a quiet
-// NaN for a signalling NaN.
-Extended ExtendedFromDouble(double d, FloatStatus& status);
+// The double with these 64 bits exactly (FLD m64): denormal raised for a denormal, invalid
+// and a quiet NaN for a signalling NaN. Bits, because a double copied through the x87 stack
+// (x86-32 code may do so) arrives with a signalling NaN already quieted.
+Extended ExtendedFromDouble(uint64_t bits, FloatStatus& status);
 // The integer n exactly (FILD m64).
 Extended ExtendedFromInt64(int64_t n);
 // The unsigned integer n exactly: +0 for 0.

@@ -3,7 +3,6 @@
 // without an x87, where the random comparison cannot run.
 #include "fpu/extended_ops.h"
 
-#include <bit>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -153,6 +152,32 @@ TEST(ExtendedOpsTest, RoundingToDouble) {
   }
 }
 
+// Every double the program holds is 0 or comes from this rounding. A double that is never
+// a signalling NaN passes through the x87 stack of 32-bit x86 code unchanged, so only
+// FromDoubleBits needs to carry one. Cases: every NaN and rejected encoding, with each
+// fraction bit alone and with all of them, both signs.
+TEST(ExtendedOpsTest, RoundingToDoubleNeverGivesASignallingNaN) {
+  int nans = 0;
+  for (uint16_t sign : {0x0000, 0x8000}) {
+    for (uint16_t exponent : {0x7FFF, 0x0000, 0x3FFF}) {  // NaNs; denormals and pseudo-denormals; unnormals
+      for (uint64_t integer_bit : {uint64_t{0}, kIntegerBit}) {
+        for (int bit = -1; bit < 63; ++bit) {
+          const uint64_t fraction = bit < 0 ? ~kIntegerBit : uint64_t{1} << bit;
+          const Extended a = X(static_cast<uint16_t>(sign | exponent), integer_bit | fraction);
+          FloatStatus status;
+          const uint64_t bits = ExtendedRoundToDouble(a, status);
+          if ((bits & 0x7FF0000000000000) != 0x7FF0000000000000 || (bits & 0x000FFFFFFFFFFFFF) == 0) continue;
+          ++nans;
+          EXPECT_NE(bits & 0x0008000000000000, 0u) << PrintToString(a) << " gives " << std::hex << bits;
+        }
+      }
+    }
+  }
+  // The NaNs and pseudo-NaNs (2 × 2 × 64) and the unnormals (2 × 64), which become the
+  // indefinite; denormals and pseudo-denormals are numbers.
+  EXPECT_EQ(nans, 2 * 2 * 64 + 2 * 64);
+}
+
 TEST(ExtendedOpsTest, RoundingToInteger) {
   struct Case {
     Extended a, result;
@@ -195,7 +220,7 @@ TEST(ExtendedOpsTest, ExactConversions) {
   };
   for (const DoubleCase& c : doubles) {
     FloatStatus status;
-    EXPECT_EQ(ExtendedFromDouble(std::bit_cast<double>(c.bits), status), c.result) << std::hex << c.bits;
+    EXPECT_EQ(ExtendedFromDouble(c.bits, status), c.result) << std::hex << c.bits;
     EXPECT_EQ(status.flags, c.flags) << std::hex << c.bits;
   }
 

@@ -3,7 +3,6 @@
 // format. Runs only on x86 (an emulated x87 that never raises the denormal-operand flag is
 // compared on the other five); the control word is the x87 default 0x037F (all exceptions
 // masked, 64-bit precision, round to nearest), which the pure operations model.
-#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -441,7 +440,7 @@ TEST_F(X87ReferenceTest, WideningMatches) {
         }
         return std::tuple(bits);
       },
-      [](uint64_t bits) { return WithStatus([&](FloatStatus& status) { return ExtendedFromDouble(std::bit_cast<double>(bits), status); }); },
+      [](uint64_t bits) { return WithStatus([&](FloatStatus& status) { return ExtendedFromDouble(bits, status); }); },
       X87FromDouble);
   tally.ExpectReached("widen", kInvalidFlag | kDenormalFlag, false);
 }

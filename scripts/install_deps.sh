@@ -3,6 +3,8 @@
 # testing everything needs ("all", the default); does nothing when all are present.
 set -euo pipefail
 what=${1:-all}
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
 
 install() {  # packages...: apt-get installs those not yet installed
   local missing=() p
@@ -10,8 +12,6 @@ install() {  # packages...: apt-get installs those not yet installed
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
-  local sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
@@ -30,3 +30,10 @@ install g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 # multilib (not the g++-multilib metapackage, which Debian's cross compilers conflict with).
 install "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev" \
   "g++-$(g++ -dumpversion | cut -d. -f1)-multilib"
+# Wine's 32-bit half, for the x86 sphere.exe, only where the kernel runs 32-bit programs: the
+# 32-bit loader from libc6-i386 (brought by the multilib above) starts exactly there. Build
+# trees remake a Wine prefix that was made without it.
+if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  install wine32:i386
+fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the project for Windows x64 and x86 with MinGW-w64, runs the x64 unit suite under
 # Wine (and the x86 one where this host starts 32-bit Windows programs), then feeds generated
-# radius inputs to the native Linux `sphere` and to `sphere.exe` under Wine and compares
-# what they write: stdout and the exit code byte for byte, stderr byte for byte except the
-# module name and the 8 offset digits in the report's first line. The module name must be
-# "sphere.exe" there, and "sphere" on Linux.
+# radius inputs to the native Linux `sphere` and to each `sphere.exe` that runs here (x64;
+# x86 where the x86 suite runs) under Wine and compares what they write: stdout and the
+# exit code byte for byte, stderr byte for byte except the module name and the 8 offset
+# digits in the report's first line. The module name must be "sphere.exe" there, and
+# "sphere" on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -38,12 +39,14 @@ emulator32=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' build/i686-w64
 probe_status=0
 # shellcheck disable=SC2086  # the emulator is a command line of several words
 $emulator32 "$probe" >/dev/null 2>&1 || probe_status=$?
+windows=(win64)
 if ((probe_status == 42)); then
   cmake --build build/i686-w64-mingw32 -j "$jobs"
   ctest --test-dir build/i686-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x86 unit tests")
+  windows+=(win32)
 else
-  echo "windows-check: x86 unit tests skipped: this host does not start 32-bit Windows programs" \
-    "(the probe ended with $probe_status, not 42)"
+  echo "windows-check: x86 unit tests and comparison skipped: this host does not start 32-bit" \
+    "Windows programs (the probe ended with $probe_status, not 42)"
 fi
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -56,8 +59,10 @@ c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror tests/cross/radius_inputs.cc
 "$work/radius_inputs" "$inputs" "$work/inputs"
 
 emulator64=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' build/x86_64-w64-mingw32/CMakeCache.txt | tr ';' ' ')
-declare -A launcher=([native]=build/release/dialogue/sphere [win64]="$emulator64 build/x86_64-w64-mingw32/dialogue/sphere.exe")
-declare -A module=([native]=sphere [win64]=sphere.exe)
+declare -A launcher=([native]=build/release/dialogue/sphere
+  [win64]="$emulator64 build/x86_64-w64-mingw32/dialogue/sphere.exe"
+  [win32]="$emulator32 build/i686-w64-mingw32/dialogue/sphere.exe")
+declare -A module=([native]=sphere [win64]=sphere.exe [win32]=sphere.exe)
 
 # Runs one build on one input; leaves NAME.out, NAME.err (module and offset masked) and
 # NAME.code; a report naming another module is a difference of its own.
@@ -73,7 +78,7 @@ run_one() {  # build, input file, output prefix
 }
 
 compare_shard() {  # shard number, shard count
-  local shard=$1 count=$2 i=0 input name dir kind retry
+  local shard=$1 count=$2 i=0 input name dir kind retry win
   : >"$work/differences-$shard.log"
   : >"$work/retried-$shard.log"
   for input in "$work"/inputs/*.in; do
@@ -83,26 +88,27 @@ compare_shard() {  # shard number, shard count
     rm -rf "$dir"
     mkdir -p "$dir"
     run_one native "$input" "$dir/native"
-    run_one win64 "$input" "$dir/win64"
-    # Once in a few thousand runs under Wine, sphere.exe ends with status 1 having written
-    # nothing at all, not even the prompt that every run writes first into its regular
-    # file, and the same run repeated behaves. Such a run is kept, counted and repeated,
-    # at most twice; a third silent end is a difference like any other.
-    for retry in 1 2; do
-      [[ -s "$dir/native.out" && ! -s "$dir/win64.out" && ! -s "$dir/win64.raw" ]] || break
-      mkdir -p "$work/retried/$name-$retry"
-      cp "$input" "$dir"/win64.* "$work/retried/$name-$retry/"
-      echo "$name" >>"$work/retried-$shard.log"
-      run_one win64 "$input" "$dir/win64"
+    [[ ! -e "$dir/native.module" ]] || echo "$name: native names another module" >>"$work/differences-$shard.log"
+    for win in "${windows[@]}"; do
+      run_one "$win" "$input" "$dir/$win"
+      # Once in a few thousand runs under Wine, sphere.exe ends with status 1 having written
+      # nothing at all, not even the prompt that every run writes first into its regular
+      # file, and the same run repeated behaves. Such a run is kept, counted and repeated,
+      # at most twice; a third silent end is a difference like any other.
+      for retry in 1 2; do
+        [[ -s "$dir/native.out" && ! -s "$dir/$win.out" && ! -s "$dir/$win.raw" ]] || break
+        mkdir -p "$work/retried/$name-$win-$retry"
+        cp "$input" "$dir/$win".* "$work/retried/$name-$win-$retry/"
+        echo "$name $win" >>"$work/retried-$shard.log"
+        run_one "$win" "$input" "$dir/$win"
+      done
+      for kind in out code err; do
+        if ! cmp -s "$dir/native.$kind" "$dir/$win.$kind"; then
+          echo "$name: $win $kind differs" >>"$work/differences-$shard.log"
+        fi
+      done
+      [[ ! -e "$dir/$win.module" ]] || echo "$name: $win names another module" >>"$work/differences-$shard.log"
     done
-    for kind in out code err; do
-      if ! cmp -s "$dir/native.$kind" "$dir/win64.$kind"; then
-        echo "$name: win64 $kind differs" >>"$work/differences-$shard.log"
-      fi
-    done
-    if [[ -e "$dir/native.module" || -e "$dir/win64.module" ]]; then
-      echo "$name: a report names another module" >>"$work/differences-$shard.log"
-    fi
     if grep -q "^$name:" "$work/differences-$shard.log"; then
       mkdir -p "$work/differences/$name"
       cp "$input" "$dir"/* "$work/differences/$name/"
@@ -123,7 +129,7 @@ normal=$(cat "$work"/outcomes-*.log | awk '$2 == 0' | wc -l)
 reported=$(cat "$work"/outcomes-*.log | awk '$2 == 1 && $3 == "Exception_"' | wc -l)
 ran=$(cat "$work"/outcomes-*.log | wc -l)
 retried=$(cat "$work"/retried-*.log | wc -l)
-echo "windows-check: $ran inputs, $differences differences ($normal normal ends, $reported reported errors;" \
+echo "windows-check: $ran inputs to ${windows[*]}, $differences differences ($normal normal ends, $reported reported errors;" \
   "$retried silent runs under Wine repeated, kept in $work/retried;" \
   "comparison ${compare_seconds}s, whole Windows part $(($(date +%s) - start))s)"
 

@@ -27,6 +27,16 @@ set(Boost_NO_BOOST_CMAKE ON)
 # no parallel test run has to make it.
 find_program(SPHERE_WINE wine REQUIRED)
 set(SPHERE_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+# A prefix made while Wine lacked its 32-bit half (Debian's wine32, whose loader is
+# /usr/lib/wine/wine) has no 32-bit system DLLs and never starts a 32-bit program, even
+# once the half is installed: it is made again then.
+if(NOT CMAKE_IN_TRY_COMPILE AND EXISTS "${SPHERE_WINE_PREFIX}/system.reg" AND EXISTS /usr/lib/wine/wine
+   AND NOT EXISTS "${SPHERE_WINE_PREFIX}/drive_c/windows/syswow64/kernel32.dll")
+  message(STATUS "Removing the Wine prefix ${SPHERE_WINE_PREFIX}, made without 32-bit Wine")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${SPHERE_WINE_PREFIX} wineserver -k
+                  OUTPUT_QUIET ERROR_QUIET)
+  file(REMOVE_RECURSE "${SPHERE_WINE_PREFIX}")
+endif()
 if(NOT CMAKE_IN_TRY_COMPILE AND NOT EXISTS "${SPHERE_WINE_PREFIX}/system.reg")
   message(STATUS "Making the Wine prefix ${SPHERE_WINE_PREFIX}")
   execute_process(
