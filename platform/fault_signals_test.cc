@@ -18,7 +18,7 @@ constexpr uintptr_t kPc = 0x00401234;
 constexpr uintptr_t kSp = 0x7F000000;
 
 // A signal context as the kernel leaves it: pc, sp and how the data address was accessed.
-ucontext_t Context(uintptr_t access) {
+ucontext_t Context([[maybe_unused]] uintptr_t access) {
   ucontext_t context;
   std::memset(&context, 0, sizeof context);
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,7 +51,7 @@ ucontext_t Context(uintptr_t access) {
 }
 
 // The access a record names for a fault of this kind.
-uintptr_t AccessShown(uintptr_t access) {
+uintptr_t AccessShown([[maybe_unused]] uintptr_t access) {
 #if defined(__s390x__)
   return kAccessRead;
 #else
