@@ -18,6 +18,7 @@
 #include "fpu/floating_point_unit.h"
 #include "platform/utf8.h"
 #include "testing/child_process.h"
+#include "testing/fault_syndrome.h"
 #include "testing/processor_faults.h"
 #include "testing/renamed_copy.h"
 
@@ -79,6 +80,9 @@ const void* CodeOf(F* function) {
 // AArch64 tells a write only through the exception syndrome, which qemu-user does not pass
 // to handlers; the record test of the fault signals checks which applies.
 const std::string kWriteShown = "(Read|Write)";
+#elif defined(__s390x__)
+// The s390x signal context never tells a write.
+const std::string kWriteShown = "Read";
 #else
 const std::string kWriteShown = "Write";
 #endif
@@ -157,7 +161,8 @@ const DeathCase kDeathCases[] = {
      ::testing::ExitedWithCode(kReported),
      [] {
        return kAccessViolationAt + kWriteShown + " of address " +
-              HexOf(reinterpret_cast<uintptr_t>(WildAddress())) + "\\|at the fault site\n$";
+              HexOf(test::FaultAddressShown(reinterpret_cast<uintptr_t>(WildAddress()))) +
+              "\\|at the fault site\n$";
      }},
     {"StackOverflowIsCaughtOnTheAlternateStack",
      [] {
@@ -167,7 +172,7 @@ const DeathCase kDeathCases[] = {
      },
      ::testing::ExitedWithCode(kReported),
      [] { return std::string("^EStackOverflow\\|Stack overflow\\|at the fault site\n$"); }},
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
     {"IntegerDivisionByZeroIsDivByZero",
      [] {
        volatile int zero = 0;

@@ -195,7 +195,7 @@ TEST(TopLevelHandlerDeathTest, AFloatingPointFaultIsReportedAsItsKind) {
   EXPECT_EQ(output.out, "");
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
 __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) { return a / b; }
 volatile int zero = 0;
 volatile int sink;
@@ -203,7 +203,7 @@ volatile int sink;
 
 // A processor fault inside the run is reported at the faulting instruction.
 TEST(TopLevelHandlerDeathTest, AProcessorFaultIsReportedAtTheFaultingCode) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
   const test::ChildResult output = test::RunToTheEnd(
       [] {
         RunUnderTopLevelHandler([] {

@@ -90,6 +90,14 @@ Registers RegistersOf(const ucontext_t& context) {
   }
   return {static_cast<uintptr_t>(mc.pc), static_cast<uintptr_t>(mc.sp), access};
 }
+#elif defined(__s390x__)
+// The kernel keeps the translation-exception identification, which holds the store
+// indication, to itself: the context has the PSW and the general registers only, and every
+// data fault reads as a read. General register 15 is the stack pointer.
+Registers RegistersOf(const ucontext_t& context) {
+  const auto& mc = context.uc_mcontext;
+  return {static_cast<uintptr_t>(mc.psw.addr), static_cast<uintptr_t>(mc.gregs[15]), kAccessRead};
+}
 #else
 #error "fault_signals: no register layout for this CPU"
 #endif

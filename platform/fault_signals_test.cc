@@ -18,7 +18,7 @@ constexpr uintptr_t kPc = 0x00401234;
 constexpr uintptr_t kSp = 0x7F000000;
 
 // A signal context as the kernel leaves it: pc, sp and how the data address was accessed.
-ucontext_t Context(uintptr_t access) {
+ucontext_t Context([[maybe_unused]] uintptr_t access) {
   ucontext_t context;
   std::memset(&context, 0, sizeof context);
 #if defined(__x86_64__) || defined(__i386__)
@@ -42,8 +42,21 @@ ucontext_t Context(uintptr_t access) {
                                                 : (uint64_t{0x24} << 26) | (access == kAccessWrite ? 0x40 : 0);
   std::memcpy(context.uc_mcontext.__reserved, header, sizeof header);
   std::memcpy(context.uc_mcontext.__reserved + 8, &esr, sizeof esr);
+#elif defined(__s390x__)
+  // The context has no word for the kind of access.
+  context.uc_mcontext.psw.addr = kPc;
+  context.uc_mcontext.gregs[15] = kSp;
 #endif
   return context;
+}
+
+// The access a record names for a fault of this kind.
+uintptr_t AccessShown([[maybe_unused]] uintptr_t access) {
+#if defined(__s390x__)
+  return kAccessRead;
+#else
+  return access;
+#endif
 }
 
 siginfo_t Info(int si_code, uintptr_t address) {
@@ -103,13 +116,13 @@ TEST(RecordFromSignal, MemoryFaultsCarryAccessAndDataAddress) {
     EXPECT_EQ(record.exception_code, c.exception_code);
     EXPECT_EQ(record.exception_address, reinterpret_cast<const void*>(kPc));
     EXPECT_EQ(record.parameter_count, 2u);
-    EXPECT_EQ(record.parameters[0], c.access);
+    EXPECT_EQ(record.parameters[0], AccessShown(c.access));
     EXPECT_EQ(record.parameters[1], c.data);
   }
 }
 
 // A real fault, from the CPU through the kernel: the handler sees the instruction that
-// faulted, the data address and a write.
+// faulted, the data address (its page on s390x) and a write where the context tells it.
 const void* fault_site = nullptr;
 
 void ShowRecord(const ExceptionRecord& record) {
@@ -130,7 +143,8 @@ TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
   auto* target = reinterpret_cast<volatile int*>(static_cast<char*>(page) + 0x40);
   char expected[64];
   snprintf(expected, sizeof expected, "^C0000005 %d %jX at the fault site\n$",
-           test::WriteFaultsAreToldApart() ? 1 : 0, static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(target)));
+           test::WriteFaultsAreToldApart() ? 1 : 0,
+           static_cast<uintmax_t>(test::FaultAddressShown(reinterpret_cast<uintptr_t>(target))));
   EXPECT_EXIT(
       {
         fault_site = reinterpret_cast<const void*>(&WriteTo);

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the project for 32-bit x86 and for AArch64, runs each target's unit suite (under
-# qemu-user where this host cannot run the target; where it runs 32-bit x86 itself, the
-# end-to-end tests also run once under qemu-i386), then feeds generated radius inputs to
-# the native x86-64 `sphere` and to both cross builds and compares what they write:
+# Builds the project for 32-bit x86, AArch64 and big-endian s390x, runs each target's unit
+# suite (under qemu-user where this host cannot run the target; where it runs 32-bit x86
+# itself, the end-to-end tests also run once under qemu-i386), then feeds generated radius
+# inputs to the native x86-64 `sphere` and to each cross build and compares what they write:
 # stdout and the exit code byte for byte, stderr byte for byte except the 8 offset digits
 # after " at " in the report's first line (code layout differs between targets).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
 jobs=$(nproc)
-targets=(i686 aarch64)
+targets=(i686 aarch64 s390x)
 inputs=2000
 failures=()
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, the same suite under ASan + UBSan,
-# each fuzz target for a short bounded time on its seed corpus, then the 32-bit x86 and
-# AArch64 builds with their suites and a byte-for-byte comparison of their output, then
+# each fuzz target for a short bounded time on its seed corpus, then the 32-bit x86,
+# AArch64 and s390x builds with their suites and a byte-for-byte comparison of their output, then
 # the same for the Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -50,8 +50,16 @@ bool WriteFaultsAreToldApart() {
   }();
   return told_apart;
 }
+#elif defined(__s390x__)
+bool WriteFaultsAreToldApart() { return false; }
 #else
 bool WriteFaultsAreToldApart() { return true; }
+#endif
+
+#if defined(__s390x__)
+uintptr_t FaultAddressShown(uintptr_t address) { return address & ~uintptr_t{0xFFF}; }
+#else
+uintptr_t FaultAddressShown(uintptr_t address) { return address; }
 #endif
 
 }  // namespace sphere::test

@@ -10,7 +10,7 @@ namespace sphere::test {
 int ReadFrom(const volatile int* address);
 // Writes 1 to address.
 void WriteTo(volatile int* address);
-// a / b: b == 0 is a processor fault on x86, and no fault on AArch64.
+// a / b: b == 0 is a processor fault on x86 and s390x, and no fault on AArch64.
 int Divide(int a, int b);
 // Calls itself until the stack is exhausted; never returns.
 int Recurse(int depth);
