@@ -37,9 +37,11 @@ TEST(DialogueEnd, ClosesStandardOutputAfterTheLastWrite) {
 #else
   const auto close = std::find(fake.calls.begin(), fake.calls.end(), "CloseHandle(2)");
   ASSERT_NE(close, fake.calls.end());
-  const auto last_write = std::find(fake.calls.rbegin(), fake.calls.rend(), "WriteFile(2, 65)");
+  const auto last_write = std::find_if(fake.calls.rbegin(), fake.calls.rend(),
+                                       [](const std::string& call) { return call.rfind("WriteFile(2,", 0) == 0; });
   ASSERT_NE(last_write, fake.calls.rend());
   EXPECT_LT(last_write.base() - 1, close);
+  EXPECT_EQ(*(close + 1), "ExitProcess(0)");  // after the close, nothing but the end
   EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "CloseHandle(2)"), 1);
 #endif
 }
@@ -97,7 +99,9 @@ TEST(DialogueEnd, GivesUnreadInputBackToADiskFile) {
     const auto seeks = std::count_if(fake.calls.begin(), fake.calls.end(),
                                      [](const std::string& call) { return call.rfind("SetFilePointerEx", 0) == 0; });
     EXPECT_EQ(seeks, c.seek != nullptr ? 1 : 0);
-    if (c.seek != nullptr) EXPECT_TRUE(Called(fake, c.seek));
+    if (c.seek != nullptr) {
+      EXPECT_TRUE(Called(fake, c.seek));
+    }
   }
 }
 

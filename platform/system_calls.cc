@@ -42,6 +42,9 @@ int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_
   return installed->WideCharToMultiByte(code_page, text, out, capacity);
 }
 
-void ExitProcess(uint32_t exit_code) { installed->ExitProcess(exit_code); }
+void ExitProcess(uint32_t exit_code) {
+  installed->ExitProcess(exit_code);
+  __builtin_unreachable();  // every table's ExitProcess is [[noreturn]]; a virtual call does not say so
+}
 
 }  // namespace sphere::platform
