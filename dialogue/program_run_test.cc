@@ -71,6 +71,18 @@ TEST(DialogueEnd, FailedCloseIsReportedWithItsCode) {
 }
 #endif
 
+// A write of the final flush that fails with no space, as a write that writes nothing
+// does on POSIX, is reported, and the run ends at once.
+TEST(DialogueEnd, FinalWriteWithNoSpaceIsReported) {
+  RecordingSystemCalls fake;
+  fake.AddInput("2\n\n");
+  fake.write_error = 112;
+  fake.writes_before_error = 0;
+  EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 1u);
+  EXPECT_EQ(fake.written_on.count(kOut), 0u);
+  EXPECT_EQ(fake.calls.back(), "ExitProcess(1)");
+}
+
 // At the normal end a disk file is left just past the bytes the dialogue consumed.
 TEST(DialogueEnd, GivesUnreadInputBackToADiskFile) {
   struct Case {
