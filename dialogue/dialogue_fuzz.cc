@@ -5,6 +5,7 @@
 // at most one report, well-formed as far as it was written, with nothing written after it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -49,6 +50,13 @@ bool StartsLikeTheDialogue(const std::string& out) {
   return out.compare(0, prompt.size(), prompt, 0, std::min(out.size(), prompt.size())) == 0;
 }
 
+// Shows what the run left, then ends the fuzzer with the input as the finding.
+[[noreturn]] void Fail(const char* what, uint32_t exit_code, const std::string& out, const std::string& err) {
+  std::fprintf(stderr, "malformed %s: exit code %u\nstandard output: [%s]\nstandard error: [%s]\n", what,
+               exit_code, out.c_str(), err.c_str());
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,16 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& out = fake.written_on[kOut];
   const std::string& err = fake.written_on[kError];
   if (exit_code == 0) {
-    if (!err.empty() || !std::regex_match(out, Dialogue())) std::abort();
+    if (!err.empty() || !std::regex_match(out, Dialogue())) Fail("a normal end", exit_code, out, err);
     return 0;
   }
-  if (exit_code != 1 || !StartsLikeTheDialogue(out)) std::abort();
-  if (!err.empty() && !std::regex_match(err, Report())) std::abort();
+  if (exit_code != 1 || !StartsLikeTheDialogue(out)) Fail("an error's end", exit_code, out, err);
+  if (!err.empty() && !std::regex_match(err, Report())) Fail("the report", exit_code, out, err);
   // Nothing reaches standard output once the report has begun.
   bool reported = false;
   for (const std::string& call : fake.calls) {
     if (call.rfind("WriteFile(3,", 0) == 0) reported = true;
-    if (reported && call.rfind("WriteFile(2,", 0) == 0) std::abort();
+    if (reported && call.rfind("WriteFile(2,", 0) == 0) Fail("a write after the report", exit_code, out, err);
   }
   return 0;
 }

@@ -22,7 +22,10 @@ for target in "${targets[@]}"; do
   echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds"
   # Wherever its directory's CMakeLists.txt puts it.
   binary=$(find build/fuzz -type f -name "$target" -perm -u+x -print -quit)
-  "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  # A target's own flags, with their reason, in the first line of tests/fuzz/<target>.flags.
+  flags=()
+  if [[ -f "tests/fuzz/$target.flags" ]]; then read -ra flags < "tests/fuzz/$target.flags"; fi
+  "$binary" "${flags[@]}" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$corpus"
   rm -rf "$corpus"
   trap - EXIT
