@@ -64,16 +64,25 @@ bool SkipBlanks(TTextStream& stream) {
   }
 }
 
-void SkipLine(TTextStream& stream) {
+bool SkipLine(TTextStream& stream) {
   for (;;) {
     NextCharResult next = NextChar(stream);
-    if (next.byte == kLf || next.end) return;
+    if (next.byte == kLf || next.end) return next.end;
     if (next.byte == kCr) {
       next = NextChar(stream);
-      if (next.byte == kLf || next.end) return;
+      if (next.byte == kLf || next.end) return next.end;
       UngetChar(stream);
     }
   }
+}
+
+void ReturnUnreadInput(TTextStream& stream, bool ended) {
+  if (stream.mode != TStreamMode::kInput) return;
+  const uint32_t unread = stream.limit - stream.position - (ended ? 1 : 0);
+  // A pipe or a terminal cannot give bytes back; only a disk file has an offset to move.
+  if (unread == 0 || platform::GetFileType(stream.handle) != platform::kFileTypeDisk) return;
+  // Nothing the run wrote depends on it: a failure leaves the offset where it is.
+  (void)platform::SetFilePointerEx(stream.handle, -static_cast<int64_t>(unread));
 }
 
 }  // namespace sphere::console

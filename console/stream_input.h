@@ -22,8 +22,13 @@ NextCharResult NextChar(TTextStream& stream);
 void UngetChar(TTextStream& stream);
 // Skips bytes 0 to 32, across line ends; true when the input ended first.
 bool SkipBlanks(TTextStream& stream);
-// Consumes the rest of the current line, through its LF.
-void SkipLine(TTextStream& stream);
+// Consumes the rest of the current line, through its LF; true when the input ended first.
+bool SkipLine(TTextStream& stream);
+// At the normal end: moves a disk file's offset back over the bytes the buffer holds
+// unread, so that the next reader starts just past the last byte consumed. ended tells
+// that the input ended at the buffer's position: the 26 there is no unread byte (a
+// planted one is not in the file, a real one ended the input).
+void ReturnUnreadInput(TTextStream& stream, bool ended);
 // Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
 // A broken pipe is the end of input (0, nothing delivered). Stores nothing itself.
 uint32_t FillBuffer(TTextStream& stream);

@@ -115,6 +115,16 @@ uint32_t DrainBuffer(TTextStream& stream) {
 
 void CloseStream(TTextStream& stream) { FlushOutput(stream); }
 
+void CloseOutputHandle([[maybe_unused]] TTextStream& stream) {
+#if !defined(_WIN32)
+  if (stream.mode != TStreamMode::kOutput) return;
+  stream.mode = TStreamMode::kClosed;
+  if (!platform::CloseHandle(stream.handle) && PendingIoError == 0) {
+    PendingIoError = static_cast<int32_t>(platform::GetLastError());
+  }
+#endif
+}
+
 void DrainIgnoringFailure(TTextStream& stream) {
   if (stream.mode == TStreamMode::kOutput) DrainBuffer(stream);
 }

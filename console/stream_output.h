@@ -27,6 +27,11 @@ void FlushOutput(TTextStream& stream);
 uint32_t DrainBuffer(TTextStream& stream);
 // Writes out what an output stream holds at the normal end; the handle stays open.
 void CloseStream(TTextStream& stream);
+// After the last flush of a normal run, on POSIX: closes an output stream's handle and
+// stores a failure's code unless one is pending, since some file systems report a lost
+// write only at the close; the stream is Closed after it. On Windows a lost write fails
+// at WriteFile itself, and this does nothing.
+void CloseOutputHandle(TTextStream& stream);
 // Writes out what an output stream holds, forgetting a failure: for the last line of a
 // run, when a failure has nowhere left to go.
 void DrainIgnoringFailure(TTextStream& stream);

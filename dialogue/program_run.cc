@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/pending_io_error.h"
 #include "console/put_real.h"
 #include "console/read_real.h"
 #include "console/stream_input.h"
@@ -9,8 +10,10 @@
 #include "console/text_stream.h"
 #include "dialogue/formulas.h"
 #include "errors/end_run.h"
+#include "errors/error_from_fault.h"
 #include "errors/install_error_kinds.h"
 #include "errors/io_check.h"
+#include "errors/raise_at.h"
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
@@ -28,8 +31,8 @@ double povrch = 0;  // the surface area, Povrch(r)
 using console::StdIn;
 using console::StdOut;
 
-// The shut-down step of the streams. After a normal run the checked flush that ends the
-// dialogue has left nothing in StdOut, so this close writes nothing.
+// The shut-down step of the streams. After a normal run the checked flush and close that
+// end the dialogue have left nothing in StdOut, so this close writes nothing.
 void CloseStandardStreams() {
   console::CloseStream(StdIn);
   console::CloseStream(StdOut);
@@ -61,12 +64,16 @@ void Dialogue() {
   PutResultLine(u"objem je:", objem);
   PutResultLine(u"povrch je", povrch);
   // 8: on a console, the wait for one more line.
-  console::SkipLine(StdIn);
+  const bool input_ended = console::SkipLine(StdIn);
   errors::IoCheck();
-  // What a file or pipe still holds goes out here, checked like every statement, so
-  // that results which cannot be written are reported rather than lost at the close.
+  // What a file or pipe still holds goes out here, and the output is closed, checked
+  // like every statement, so that results which cannot be written are reported rather
+  // than lost: some file systems report a failed write only at the close.
   console::FlushOutput(StdOut);
+  console::CloseOutputHandle(StdOut);
   errors::IoCheck();
+  // A file of radii is left just past this run's lines, for the next run to read on.
+  console::ReturnUnreadInput(StdIn, input_ended);
 }
 
 // Everything under the top-level handler, in the order of start-up; the shut-down
@@ -86,6 +93,16 @@ void Dialogue() {
 void RunProgram() {
   platform::IgnoreWriteSignals();
   errors::RunUnderTopLevelHandler(StartUpAndRun);
+}
+
+void RunDialogueInProcess() {
+  r = 0;
+  objem = 0;
+  povrch = 0;
+  console::PendingIoError = 0;
+  errors::ForgetFaultPath();
+  errors::TakeOverByCall = nullptr;
+  errors::RunUnderTopLevelCatch(StartUpAndRun);
 }
 
 }  // namespace sphere::dialogue

@@ -49,4 +49,6 @@ Exception* ErrorFromFault(const platform::ExceptionRecord& record) {
   return error;
 }
 
+void ForgetFaultPath() { in_fault_path = false; }
+
 }  // namespace sphere::errors

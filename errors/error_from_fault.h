@@ -23,4 +23,8 @@ platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault);
 // fault path never starts it again.
 Exception* ErrorFromFault(const platform::ExceptionRecord& record);
 
+// Forgets that the fault path has been taken, as at a process's start: for a harness
+// that runs the program again in one process.
+void ForgetFaultPath();
+
 }  // namespace sphere::errors

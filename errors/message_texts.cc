@@ -73,7 +73,9 @@ constexpr PackedTexts Pack() {
   size_t at = 0;
   for (size_t id = 0; id < kMessageCount; ++id) {
     packed.starts[id] = static_cast<uint16_t>(at);
-    for (const char16_t unit : Messages()[id]) packed.units[at++] = unit;
+    // A copy of the view: the array Messages() returns ends with the loop's first line.
+    const std::u16string_view text = Messages()[id];
+    for (const char16_t unit : text) packed.units[at++] = unit;
   }
   packed.starts[kMessageCount] = static_cast<uint16_t>(at);
   return packed;

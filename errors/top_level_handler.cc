@@ -109,6 +109,10 @@ void RunUnderTopLevelHandler(void (*program)()) {
   // Without the alternate stack a stack overflow could not be reported; everything
   // else still is.
   (void)platform::InstallFaultSignals(TakeOverFault);
+  RunUnderTopLevelCatch(program);
+}
+
+void RunUnderTopLevelCatch(void (*program)()) {
   try {
     program();
   } catch (...) {

@@ -11,6 +11,10 @@ namespace sphere::errors {
 // is expected to end the run.
 [[noreturn]] void RunUnderTopLevelHandler(void (*program)());
 
+// As RunUnderTopLevelHandler, but leaves the process's fault signals to their owner:
+// for a harness that runs program in-process, where processor faults are its own.
+[[noreturn]] void RunUnderTopLevelCatch(void (*program)());
+
 // Takes an error over by a call instead of a throw: the floating-point reset, then the
 // report through ReportHook or run-time error 217. For the paths that cannot throw.
 [[noreturn]] void TakeOverWithoutUnwinding(TObject* object, const void* address);

@@ -80,7 +80,12 @@ bool PosixSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t c
   const int fd = DescriptorOf(handle);
   while (written < count) {
     const ssize_t put = write(fd, bytes + written, count - written);
-    if (put >= 0) {
+    if (put == 0) {
+      // Nothing taken and no error given: retrying would spin for ever.
+      last_error = kErrorDiskFull;
+      return false;
+    }
+    if (put > 0) {
       written += static_cast<uint32_t>(put);
       continue;
     }
@@ -95,13 +100,18 @@ bool PosixSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t c
 }
 
 bool PosixSystemCalls::CloseHandle(Handle handle) {
-  if (close(DescriptorOf(handle)) < 0) return FailWithErrno();
+  if (close(DescriptorOf(handle)) < 0 && errno != EINTR) return FailWithErrno();
+  return true;
+}
+
+bool PosixSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
+  if (lseek(DescriptorOf(handle), static_cast<off_t>(distance), SEEK_CUR) < 0) return FailWithErrno();
   return true;
 }
 
 uint32_t PosixSystemCalls::GetLastError() { return last_error; }
 
-void ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
+void PosixSystemCalls::ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
 
 uint32_t PosixSystemCalls::GetACP() { return kCodePageUtf8; }
 

@@ -15,10 +15,13 @@ class PosixSystemCalls final : public SystemCalls {
   uint32_t GetFileType(Handle handle) override;
   // One read of up to count bytes; only a read of 0 bytes is the end of input.
   bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
-  // Writes until every byte is out or a write fails.
+  // Writes until every byte is out or a write fails; a write that takes none of a
+  // non-empty request fails with no space (kErrorDiskFull), never spins.
   bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override;
-  // close.
+  // close. An EINTR counts as closed: the descriptor is gone either way on Linux.
   bool CloseHandle(Handle handle) override;
+  // lseek from the present offset.
+  bool SetFilePointerEx(Handle handle, int64_t distance) override;
   // The code the last failing call of this thread set.
   uint32_t GetLastError() override;
   // Always UTF-8.
@@ -26,6 +29,8 @@ class PosixSystemCalls final : public SystemCalls {
   // UTF-16 to UTF-8 for every code page the system knows.
   int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                               int32_t capacity) override;
+  // _exit.
+  [[noreturn]] void ExitProcess(uint32_t exit_code) override;
 };
 
 }  // namespace sphere::platform

@@ -32,12 +32,19 @@ bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& wr
 
 bool CloseHandle(Handle handle) { return installed->CloseHandle(handle); }
 
+bool SetFilePointerEx(Handle handle, int64_t distance) { return installed->SetFilePointerEx(handle, distance); }
+
 uint32_t GetLastError() { return installed->GetLastError(); }
 
 uint32_t GetACP() { return installed->GetACP(); }
 
 int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out, int32_t capacity) {
   return installed->WideCharToMultiByte(code_page, text, out, capacity);
+}
+
+void ExitProcess(uint32_t exit_code) {
+  installed->ExitProcess(exit_code);
+  __builtin_unreachable();  // every table's ExitProcess is [[noreturn]]; a virtual call does not say so
 }
 
 }  // namespace sphere::platform

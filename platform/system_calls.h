@@ -39,6 +39,9 @@ class SystemCalls {
   virtual bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
   // Closes a handle. False on failure.
   virtual bool CloseHandle(Handle handle) = 0;
+  // Moves a file's offset by distance bytes from where it is (FILE_CURRENT). False on
+  // failure.
+  virtual bool SetFilePointerEx(Handle handle, int64_t distance) = 0;
   // The system error code of the call that failed last on this thread.
   virtual uint32_t GetLastError() = 0;
   // The system ANSI code page.
@@ -48,6 +51,9 @@ class SystemCalls {
   // failure (a capacity too small, an unknown code page).
   virtual int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                                       int32_t capacity) = 0;
+  // Ends the process at once with exit_code, running nothing more of it;
+  // async-signal-safe. A scripted table hands control back to its test instead.
+  [[noreturn]] virtual void ExitProcess(uint32_t exit_code) = 0;
 
  protected:
   // Tables are never deleted through this type.
@@ -68,6 +74,8 @@ bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivere
 bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written);
 // See SystemCalls::CloseHandle.
 bool CloseHandle(Handle handle);
+// See SystemCalls::SetFilePointerEx.
+bool SetFilePointerEx(Handle handle, int64_t distance);
 // See SystemCalls::GetLastError.
 uint32_t GetLastError();
 // See SystemCalls::GetACP.
@@ -75,8 +83,7 @@ uint32_t GetACP();
 // See SystemCalls::WideCharToMultiByte.
 int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out, int32_t capacity);
 
-// Ends the process at once with exit_code, running nothing more of it; async-signal-safe.
-// Not in the table: a test sees the end as the exit code of a child process.
+// See SystemCalls::ExitProcess.
 [[noreturn]] void ExitProcess(uint32_t exit_code);
 
 }  // namespace sphere::platform

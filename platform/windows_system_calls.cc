@@ -35,6 +35,12 @@ bool WindowsSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t
 
 bool WindowsSystemCalls::CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
 
+bool WindowsSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
+  LARGE_INTEGER move{};
+  move.QuadPart = distance;
+  return ::SetFilePointerEx(ToWindows(handle), move, nullptr, FILE_CURRENT) != 0;
+}
+
 uint32_t WindowsSystemCalls::GetLastError() { return ::GetLastError(); }
 
 uint32_t WindowsSystemCalls::GetACP() { return ::GetACP(); }
@@ -50,6 +56,6 @@ int32_t WindowsSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16stri
                                reinterpret_cast<LPSTR>(out), capacity, nullptr, nullptr);
 }
 
-void ExitProcess(uint32_t exit_code) { ::ExitProcess(exit_code); }
+void WindowsSystemCalls::ExitProcess(uint32_t exit_code) { ::ExitProcess(exit_code); }
 
 }  // namespace sphere::platform

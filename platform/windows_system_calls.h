@@ -19,6 +19,8 @@ class WindowsSystemCalls final : public SystemCalls {
   bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override;
   // CloseHandle.
   bool CloseHandle(Handle handle) override;
+  // SetFilePointerEx with FILE_CURRENT; only for a disk file, where it is defined.
+  bool SetFilePointerEx(Handle handle, int64_t distance) override;
   // The thread's last-error code.
   uint32_t GetLastError() override;
   // The system's ANSI code page.
@@ -26,6 +28,8 @@ class WindowsSystemCalls final : public SystemCalls {
   // WideCharToMultiByte with the code page as Windows knows it.
   int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                               int32_t capacity) override;
+  // ExitProcess.
+  [[noreturn]] void ExitProcess(uint32_t exit_code) override;
 };
 
 }  // namespace sphere::platform

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-targets=(text_to_real_fuzz real_to_text_fuzz)
+# Every target has a seed corpus under tests/fuzz named after it.
+targets=()
+for corpus_dir in tests/fuzz/*/; do targets+=("$(basename "$corpus_dir")"); done
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -18,7 +20,12 @@ for target in "${targets[@]}"; do
   trap 'rm -rf "$corpus"' EXIT
   cp -R "tests/fuzz/$target/." "$corpus/"
   echo "== $target: ${seconds}s on $(ls "$corpus" | wc -l) seeds"
-  "build/fuzz/console/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  # Wherever its directory's CMakeLists.txt puts it.
+  binary=$(find build/fuzz -type f -name "$target" -perm -u+x -print -quit)
+  # A target's own flags, with their reason, in the first line of tests/fuzz/<target>.flags.
+  flags=()
+  if [[ -f "tests/fuzz/$target.flags" ]]; then read -ra flags < "tests/fuzz/$target.flags"; fi
+  "$binary" "${flags[@]}" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$corpus"
   rm -rf "$corpus"
   trap - EXIT

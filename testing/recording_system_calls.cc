@@ -1,7 +1,20 @@
 #include "testing/recording_system_calls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+// GCC says AddressSanitizer with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define SPHERE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPHERE_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(SPHERE_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/real_system_calls.h"
 #include "platform/system_calls.h"
@@ -17,6 +30,22 @@ RecordingSystemCalls::~RecordingSystemCalls() { platform::ReplaceSystemCalls(rep
 void RecordingSystemCalls::AddInput(std::string_view bytes) { input_.push_back({std::string(bytes), 0, 0}); }
 
 void RecordingSystemCalls::AddReadFailure(uint32_t code) { input_.push_back({std::string(), 0, code}); }
+
+uint32_t RecordingSystemCalls::RunToExit(void (*program)()) {
+#if defined(SPHERE_LEAK_CHECKED)
+  // A process frees nothing at its end: an error object lives until then by design, and
+  // the frames left behind at the jump back never release what they hold.
+  __lsan::ScopedDisabler objects_left_at_exit;
+#endif
+  std::jmp_buf exit_point;
+  exit_point_ = &exit_point;
+  if (setjmp(exit_point) == 0) {
+    program();
+    std::abort();  // a program here never returns: it ends through ExitProcess
+  }
+  exit_point_ = nullptr;
+  return exit_code_;
+}
 
 Handle RecordingSystemCalls::GetStdHandle(int32_t which) {
   calls.push_back("GetStdHandle(" + std::to_string(which) + ")");
@@ -52,17 +81,28 @@ bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t cou
 bool RecordingSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) {
   calls.push_back("WriteFile(" + std::to_string(handle) + ", " + std::to_string(count) + ")");
   put = 0;
-  if (write_error != 0) {
+  if (write_error != 0 && writes_before_error == 0) {
     last_error_ = write_error;
     return false;
   }
+  if (writes_before_error != 0) --writes_before_error;
   written.append(reinterpret_cast<const char*>(bytes), count);
+  written_on[handle].append(reinterpret_cast<const char*>(bytes), count);
   put = count;
   return true;
 }
 
 bool RecordingSystemCalls::CloseHandle(Handle handle) {
   calls.push_back("CloseHandle(" + std::to_string(handle) + ")");
+  if (close_error != 0) {
+    last_error_ = close_error;
+    return false;
+  }
+  return true;
+}
+
+bool RecordingSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
+  calls.push_back("SetFilePointerEx(" + std::to_string(handle) + ", " + std::to_string(distance) + ")");
   return true;
 }
 
@@ -85,6 +125,13 @@ int32_t RecordingSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16st
   const int32_t result = real.WideCharToMultiByte(code_page, text, out, capacity);
   if (result == 0 && !text.empty()) last_error_ = real.GetLastError();
   return result;
+}
+
+void RecordingSystemCalls::ExitProcess(uint32_t exit_code) {
+  calls.push_back("ExitProcess(" + std::to_string(exit_code) + ")");
+  if (exit_point_ == nullptr) std::abort();
+  exit_code_ = exit_code;
+  std::longjmp(*exit_point_, 1);
 }
 
 }  // namespace sphere::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <csetjmp>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -27,9 +28,15 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   void AddInput(std::string_view bytes);
   // Queues one ReadFile that fails with code.
   void AddReadFailure(uint32_t code);
+  // Runs program, which is to end through ExitProcess, and returns the exit code it
+  // gave; ExitProcess jumps back here, leaving program's frames behind unfinished, as a
+  // process's end does. The run's error objects, and the exception objects that held
+  // them, are left behind with those frames; the leak checker is told to ignore them.
+  uint32_t RunToExit(void (*program)());
 
   // "GetStdHandle(-11)", "GetFileType(2)", "ReadFile(1, 128)", "WriteFile(2, 5)",
-  // "CloseHandle(2)", "GetACP()", "WideCharToMultiByte(65001, 3, 0)", in call order.
+  // "CloseHandle(2)", "SetFilePointerEx(1, -5)", "GetACP()",
+  // "WideCharToMultiByte(65001, 3, 0)", "ExitProcess(0)", in call order.
   std::vector<std::string> calls;
   // The bytes of every successful WriteFile, in order.
   std::string written;
@@ -40,8 +47,15 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   uint32_t std_handle_error = 6;
   // What GetFileType gives for every handle.
   uint32_t file_type = platform::kFileTypeDisk;
-  // When non-zero, every WriteFile fails with this code and writes nothing.
+  // The same bytes, by the handle they were written to.
+  std::map<platform::Handle, std::string> written_on;
+  // When non-zero, every WriteFile after the first writes_before_error fails with this
+  // code and writes nothing.
   uint32_t write_error = 0;
+  // Successful WriteFile calls before write_error applies.
+  size_t writes_before_error = 0;
+  // When non-zero, every CloseHandle fails with this code.
+  uint32_t close_error = 0;
   // When non-zero, every WideCharToMultiByte yields no bytes and fails with this code.
   uint32_t conversion_error = 0;
 
@@ -51,10 +65,12 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   uint32_t GetFileType(platform::Handle handle) override;
   // Records the call; answers from the queued input.
   bool ReadFile(platform::Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
-  // Records the call; appends to written unless write_error is set.
+  // Records the call; appends to written unless write_error applies.
   bool WriteFile(platform::Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) override;
-  // Records the call; always succeeds.
+  // Records the call; fails with close_error when that is set.
   bool CloseHandle(platform::Handle handle) override;
+  // Records the call; always succeeds.
+  bool SetFilePointerEx(platform::Handle handle, int64_t distance) override;
   // The code of this fake's last failure; not recorded.
   uint32_t GetLastError() override;
   // Records the call; UTF-8.
@@ -62,6 +78,8 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   // Records the call; converts as the real call does unless conversion_error is set.
   int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                               int32_t capacity) override;
+  // Records the call and jumps back into RunToExit; aborts outside it.
+  [[noreturn]] void ExitProcess(uint32_t exit_code) override;
 
  private:
   // One scripted ReadFile outcome.
@@ -73,6 +91,8 @@ class RecordingSystemCalls final : public platform::SystemCalls {
 
   std::deque<ReadStep> input_;       // queued ReadFile outcomes, first due in front
   uint32_t last_error_ = 0;          // what GetLastError gives
+  std::jmp_buf* exit_point_ = nullptr;  // RunToExit's, while it runs a program
+  uint32_t exit_code_ = 0;           // what the last ExitProcess gave
   platform::SystemCalls* replaced_;  // reinstalled by the destructor
 };
 

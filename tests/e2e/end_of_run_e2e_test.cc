@@ -1,0 +1,137 @@
+// How a run ends: a failure reported at the close of standard output, a write that writes
+// nothing, and standard input left just past the bytes the dialogue consumed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+#include "tests/e2e/sphere_program.h"
+
+namespace sphere::e2e {
+namespace {
+
+using test::ChildResult;
+using test::CommandSetup;
+using test::OutputKind;
+using test::TempDir;
+
+constexpr char kDialogueOf2[] = "zadejte r:polomer:   2.00\r\nobjem je:  33.51\r\npovrch je  50.27\r\n";
+constexpr char kDialogueOf3[] = "zadejte r:polomer:   3.00\r\nobjem je: 113.10\r\npovrch je 113.10\r\n";
+
+// strace injects failures into the program's own calls only when it runs natively:
+// under qemu-user it would see the emulator's calls.
+bool CanInjectFailures() {
+  if (!ProgramCommand("").front().empty()) return false;
+  return system("command -v strace >/dev/null 2>&1 && strace -qq -o /dev/null true") == 0;
+}
+
+TEST(EndOfRun, CloseOfStandardOutputIsChecked) {
+  if (!CanInjectFailures()) GTEST_SKIP() << "needs strace and a natively run program";
+  struct Case {
+    const char* error;    // what close gives
+    int exit_code;
+    const char* message;  // the report's, or nullptr for none
+  } cases[] = {
+      {"EIO", 1, "I/O error 1117."},
+      {"ENOSPC", 1, "I/O error 112."},
+      {"EDQUOT", 1, "I/O error 112."},
+      {"EINTR", 0, nullptr},  // the descriptor is closed all the same
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    CommandSetup setup;
+    setup.input_bytes = "2\n";
+    const ChildResult run = RunProgram(
+        setup, ProgramPath(),
+        {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=close", "-e",
+         std::string("inject=close:error=") + c.error});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.out, kDialogueOf2);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", c.message)) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
+// Every write takes nothing: the output and the report fail alike, and the run ends at once.
+TEST(EndOfRun, WriteThatWritesNothingFails) {
+  if (!CanInjectFailures()) GTEST_SKIP() << "needs strace and a natively run program";
+  CommandSetup setup;
+  setup.input_bytes = "2\n";
+  setup.timeout = std::chrono::seconds(20);
+  const auto start = std::chrono::steady_clock::now();
+  const ChildResult run = RunProgram(
+      setup, ProgramPath(),
+      {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:retval=0:when=1+"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// One file of radii serves runs one after another: each finds the file where the one
+// before stopped.
+TEST(EndOfRun, RunsFromOneFileEachTakeTheirOwnLines) {
+  TempDir dir;
+  const std::string radii = dir.path() + "/radii";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"LF lines", "2\n\n3\n\n", std::string(kDialogueOf2) + kDialogueOf3},
+      {"CR LF lines", "2\r\n\r\n3\r\n\r\n", std::string(kDialogueOf2) + kDialogueOf3},
+      {"a long first line", "2" + std::string(300, ' ') + "\nwait\n3\n", std::string(kDialogueOf2) + kDialogueOf3},
+      {"a 26 that ends the first run", std::string("2\n\x1a" "3\n", 5), std::string(kDialogueOf2) + kDialogueOf3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(radii, c.input);
+    std::vector<std::string> command = {"/bin/sh", "-c", "{ \"$@\"; \"$@\"; } < \"$0\"", radii};
+    for (std::string& word : ProgramCommand(ProgramPath())) command.push_back(std::move(word));
+    CommandSetup setup;
+    setup.command = command;
+    setup.output = OutputKind::kPipe;
+    const ChildResult run = test::RunCommand(setup);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+// What one run leaves of the file is what a reader after it gets.
+TEST(EndOfRun, LeavesTheRestOfTheFileForTheNextReader) {
+  TempDir dir;
+  const std::string radii = dir.path() + "/radii";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string rest;
+  } cases[] = {
+      {"third line", "2\n\n3\n", "3\n"},
+      {"a 26 not reached stays", std::string("2\n\n\x1a" "3\n", 6), std::string("\x1a" "3\n", 3)},
+      {"the end of the file", "2\n", ""},
+      {"a waiting line past the first buffer", "2\n" + std::string(500, 'x') + "\nend\n", "end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(radii, c.input);
+    std::vector<std::string> command = {"/bin/sh", "-c", "{ \"$@\" >/dev/null; cat; } < \"$0\"", radii};
+    for (std::string& word : ProgramCommand(ProgramPath())) command.push_back(std::move(word));
+    CommandSetup setup;
+    setup.command = command;
+    setup.output = OutputKind::kPipe;
+    const ChildResult run = test::RunCommand(setup);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.rest);
+  }
+}
+
+}  // namespace
+}  // namespace sphere::e2e
