@@ -24,3 +24,4 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   add_compile_options(-fcf-protection)
 endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)
+set(SPHERE_HARDENED ON)  # the tests check it
