@@ -18,9 +18,8 @@ endif()
 # Installation (the program, its manual page and its documents) and the Debian package of
 # the target's architecture: `cmake --install <build> --prefix P`, `cpack -G DEB` in the
 # build tree. The package is one Debian accepts: a maintainer, a copyright file, the
-# changelog and the manual page compressed with gzip -9n, the program stripped with its
-# debug information in a separate sphere-dbgsym package, and the same bytes from the same
-# commit wherever and whenever it is built.
+# changelog and the manual page compressed with gzip -9n, the program stripped, and the
+# same bytes from the same commit wherever and whenever it is built.
 include(GNUInstallDirs)
 set(_sphere_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(_sphere_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/sphere)
@@ -69,6 +68,17 @@ endforeach()
 add_custom_target(sphere_documents ALL
   DEPENDS ${_sphere_package_dir}/sphere.1.gz ${_sphere_package_dir}/changelog.gz)
 
+# The program's debug information, kept apart from the stripped program in the package:
+# <build>/debug/.build-id/<xx>/<rest>.debug, where debuggers find it by the program's build
+# ID (gdb: set debug-file-directory <build>/debug).
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debug/sphere.stamp
+  COMMAND ${CMAKE_COMMAND} -D program=$<TARGET_FILE:sphere> -D readelf=${CMAKE_READELF}
+          -D objcopy=${CMAKE_OBJCOPY} -D out=${PROJECT_BINARY_DIR}/debug
+          -P ${PROJECT_SOURCE_DIR}/cmake/keep_debug_info.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/debug/sphere.stamp
+  DEPENDS sphere ${PROJECT_SOURCE_DIR}/cmake/keep_debug_info.cmake VERBATIM)
+add_custom_target(sphere_debug_info ALL DEPENDS ${PROJECT_BINARY_DIR}/debug/sphere.stamp)
+
 # Modes fixed whatever the builder's umask: 755 for directories and the program, 644 for the rest.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -94,6 +104,7 @@ endif()
 # else the changelog's newest entry.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/package_time.cmake.in ${_sphere_package_dir}/package_time.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${_sphere_package_dir}/package_time.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
 set(CPACK_PACKAGE_NAME sphere)
 set(CPACK_PACKAGE_VENDOR "The sphere developers")
@@ -104,7 +115,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${_sphere_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${_sphere_deb_architecture})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 # The program is linked statically: it depends on no package, not even the C library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

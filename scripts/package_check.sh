@@ -2,7 +2,7 @@
 # Reproducibility: the working tree's files copied into two directories of different names
 # and built there, one after the other, under different umasks, time zones and locales,
 # with the same SOURCE_DATE_EPOCH (the builder's, else the last commit's); the program and
-# the packages of the two builds must be the same bytes.
+# the package of the two builds must be the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -32,12 +32,12 @@ build "${trees[1]}" 002 Pacific/Chatham C.utf8
 failures=()
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "${trees[0]}/out/CMakeCache.txt")
 architecture=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "${trees[0]}/out/CPackConfig.cmake")
-for file in dialogue/sphere "sphere_${version}_$architecture.deb" "sphere-dbgsym_${version}_$architecture.ddeb"; do
+for file in dialogue/sphere "sphere_${version}_$architecture.deb"; do
   if cmp "${trees[0]}/out/$file" "${trees[1]}/out/$file"; then
     echo "package-check: $file identical ($(sha256sum <"${trees[0]}/out/$file" | cut -c1-16)...)"
   else
     failures+=("$file")
-    if [[ $file == *deb ]]; then
+    if [[ $file == *.deb ]]; then
       diff <(dpkg-deb -c "${trees[0]}/out/$file") <(dpkg-deb -c "${trees[1]}/out/$file") || true
     fi
   fi

@@ -2,7 +2,7 @@
 # Builds the Debian package as the README says (cpack -G DEB) and checks it: its control
 # fields and file list, lintian with no error and no warning, the license as the DEP-5
 # copyright file, the changelog and manual page compressed with gzip -9n, and the program
-# stripped with its debug information in the dbgsym package, found by its build ID.
+# stripped, with its debug information kept in the build tree, found by its build ID.
 # Usage: package_test.sh <build dir> <expected architecture> <expected version> <source dir>
 set -euo pipefail
 build=$1 architecture=$2 version=$3 source=$4
@@ -10,8 +10,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 package=$out/sphere_${version}_${architecture}.deb
-debug_package=$out/sphere-dbgsym_${version}_${architecture}.ddeb
-[[ -f $package && -f $debug_package ]] ||
+[[ -f $package ]] ||
   { echo "unexpected package files:"; ls "$out"; exit 1; }
 failed=0
 field() {  # name, expected value
@@ -68,13 +67,11 @@ if grep -qE '\.(symtab|debug_info)' <<<"$sections"; then
   echo "the packaged program is not stripped"; failed=1
 fi
 build_id=$(readelf -nW "$program" | sed -n 's/.*Build ID: //p')
-debug_file=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
-debug_files=$(dpkg-deb -c "$debug_package")
-if [[ -z $build_id ]] || ! grep -qF " $debug_file" <<<"$debug_files"; then
-  echo "no $debug_file in the dbgsym package:"; echo "$debug_files"; failed=1
+debug_file=$build/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+if [[ -z $build_id || ! -f $debug_file ]]; then
+  echo "no debug information for build ID '$build_id' under $build/debug"; failed=1
 else
-  dpkg-deb -x "$debug_package" "$out/debug"
-  debug_sections=$(readelf -SW "$out/debug/$debug_file")
+  debug_sections=$(readelf -SW "$debug_file")
   grep -q '\.debug_info' <<<"$debug_sections" ||
     { echo "$debug_file holds no debug information"; failed=1; }
 fi
