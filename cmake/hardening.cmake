@@ -12,10 +12,14 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL Linux OR SPHERE_SANITIZE OR SPHERE_FUZZ)
   return()
 endif()
 set(_sphere_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+# Not on 32-bit x86: there Debian's static C library holds __memset_chk as non-PIC code
+# calling the IFUNC memset, which a static PIE cannot link.
+if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  add_compile_options($<${_sphere_optimised}:-D_FORTIFY_SOURCE=2>)
+endif()
 add_compile_options(
   -fstack-protector-strong
   -fstack-clash-protection
-  $<${_sphere_optimised}:-D_FORTIFY_SOURCE=2>
   $<${_sphere_optimised}:-g>
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
   -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
