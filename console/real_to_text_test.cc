@@ -193,8 +193,8 @@ TEST_F(RealToTextTest, DenormalsAndExtremes) {
 }
 
 // An unnormal (integer bit clear under a non-zero exponent) is an operand the x87
-// rejects: the first comparison or scaling traps as an invalid operation, as the
-// original does. No path of the system produces one.
+// rejects: the first comparison or scaling traps as an invalid operation. No path of
+// the system produces one.
 TEST_F(RealToTextTest, UnnormalsTrapAsInvalidOperations) {
   const fpu::Extended unnormals[] = {
       MakeExtended(false, 0x3FFF, 0x4000000000000000),

@@ -22,6 +22,8 @@ install cmake ninja-build g++
 install clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev \
   valgrind strace file man-db groff-base \
   g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
+# The package's checks: lintian, and hardening-check from devscripts.
+install lintian devscripts
 # Windows x64 and x86: MinGW-w64 with the POSIX thread model, run under Wine (wine64 alone
 # puts no `wine` command on the path).
 install g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64

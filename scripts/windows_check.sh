@@ -23,11 +23,11 @@ build() {  # target, build targets...
 
 build x86_64-w64-mingw32
 ctest --test-dir build/x86_64-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x64 unit tests")
-# The release zip: sphere.exe and the text on how to run it, nothing else.
+# The release zip: sphere.exe, the text on how to run it and the license, nothing else.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/x86_64-w64-mingw32/CMakeCache.txt)
 zip_listing=$(cd build/x86_64-w64-mingw32 && cpack -G ZIP >/dev/null &&
   cmake -E tar tf "sphere-$version-win64.zip" | sort | tr '\n' ' ')
-[[ $zip_listing == "README.txt sphere.exe " ]] || failures+=("the zip holds: $zip_listing")
+[[ $zip_listing == "LICENSE.txt README.txt sphere.exe " ]] || failures+=("the zip holds: $zip_listing")
 
 # The x86 program always; its test programs only where they can run.
 build i686-w64-mingw32 --target sphere
@@ -48,6 +48,17 @@ else
   echo "windows-check: x86 unit tests and comparison skipped: this host does not start 32-bit" \
     "Windows programs (the probe ended with $probe_status, not 42)"
 fi
+
+# Both .exe files with DEP (NX_COMPAT, 0x100) and ASLR (DYNAMIC_BASE, 0x40), and the x64 one
+# with high-entropy addresses (HIGH_ENTROPY_VA, 0x20), from the PE header.
+for pair in "x86_64-w64-mingw32 0x160" "i686-w64-mingw32 0x140"; do
+  read -r triple required <<<"$pair"
+  header=$("$triple-objdump" -p "build/$triple/dialogue/sphere.exe")
+  flags=$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$header")
+  echo "windows-check: $triple sphere.exe DllCharacteristics ${flags:-missing}"
+  [[ $flags =~ ^[0-9a-fA-F]+$ ]] && (((0x$flags & required) == required)) ||
+    failures+=("$triple sphere.exe DllCharacteristics ${flags:-missing}, needs $required")
+done
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs" --target sphere

@@ -7,7 +7,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/sphere" || { echo "no $prefix/bin/sphere"; exit 1; }
-test -f "$prefix/share/man/man1/sphere.1" || { echo "no manual page"; exit 1; }
+test -f "$prefix/share/man/man1/sphere.1.gz" || { echo "no manual page"; exit 1; }
 expected=$'zadejte r:polomer:   2.00\r\nobjem je:  33.51\r\npovrch je  50.27\r\n'
 status=0
 actual=$(printf '2\n' | "$@" "$prefix/bin/sphere"; echo x) || status=$?

@@ -1,0 +1,31 @@
+# Debian's full hardening set (hardening=+all) for every optimised Linux build that is not
+# a sanitizer or fuzz build, native or cross: this file is the one place for it, so that
+# each toolchain file inherits it. _FORTIFY_SOURCE works only with optimisation, so it
+# is given to the optimised configurations alone. The Windows builds are PE programs:
+# their counterparts (DEP, ASLR, high-entropy addresses) are the linker's defaults there.
+# -g: the package keeps the debug information apart from the stripped program; it does
+# not change the generated code.
+# -ffile-prefix-map: no build or source directory in the output, so that two builds in
+# different directories give the same bytes (the build tree last: it may lie inside the
+# source tree, and the last matching map wins).
+if(NOT CMAKE_SYSTEM_NAME STREQUAL Linux OR SPHERE_SANITIZE OR SPHERE_FUZZ)
+  return()
+endif()
+set(_sphere_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+# Not on 32-bit x86: there Debian's static C library holds __memset_chk as non-PIC code
+# calling the IFUNC memset, which a static PIE cannot link.
+if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  add_compile_options($<${_sphere_optimised}:-D_FORTIFY_SOURCE=2>)
+endif()
+add_compile_options(
+  -fstack-protector-strong
+  -fstack-clash-protection
+  $<${_sphere_optimised}:-g>
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+  -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+# Control-flow protection (CET: endbr landing pads, shadow-stack compatible) exists on x86 only.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  add_compile_options(-fcf-protection)
+endif()
+add_link_options(LINKER:-z,relro LINKER:-z,now)
+set(SPHERE_HARDENED ON)  # the tests check it

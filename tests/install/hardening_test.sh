@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The program carries Debian's hardening, read from the unstripped build output:
+# hardening-check for RELRO and immediate binding; the disassembly for what the tool cannot
+# see in a static program (it looks for an undefined __stack_chk_fail, which a static
+# program defines, and the static C library carries no CET property): our functions that
+# hold arrays on the stack call __stack_chk_fail, and on x86 every global function of ours
+# begins with an endbr landing pad.
+# Usage: hardening_test.sh PROGRAM OBJDUMP PROCESSOR
+set -euo pipefail
+program=$1 objdump=$2 processor=$3
+failed=0
+
+report=$(hardening-check "$program" 2>&1 || true)
+echo "$report"
+for line in 'Read-only relocations: yes' 'Immediate binding: yes'; do
+  grep -qF "$line" <<<"$report" || { echo "hardening-check does not say '$line'"; failed=1; }
+done
+
+disassembly=$("$objdump" -d --no-show-raw-insn "$program")
+# Functions (mangled names) that call the stack protector's failure handler.
+protected=$(awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /(call|bl)[ \t].*<__stack_chk_fail/ {print name}' \
+  <<<"$disassembly" | tr -d '<>:' | sort -u)
+echo "$(grep -c '^_ZN6sphere' <<<"$protected" || true) of our functions check the stack canary"
+# PutText and RealToText build their texts in arrays on the stack.
+for function in _ZN6sphere7console7PutText _ZN6sphere7console10RealToText; do
+  grep -q "^$function" <<<"$protected" || { echo "$function does not check the stack canary"; failed=1; }
+done
+
+case $processor in
+  x86_64) landing=endbr64 ;;
+  i[3-6]86) landing=endbr32 ;;
+  *) landing="" ;;
+esac
+if [[ -n $landing ]]; then
+  # The first instruction of each global function of ours (local ones that nothing takes
+  # the address of need no landing pad, and the compiler leaves it out there).
+  globals=$(nm --defined-only "$program" | awk '$2 == "T" && ($3 ~ /^_ZN6sphere/ || $3 == "main") {print $3}' | sort -u)
+  missing=$(awk -v landing="$landing" '
+    FNR == NR {global[$1] = 1; next}
+    /^[0-9a-f]+ <.*>:$/ {name = $2; gsub(/[<>:]/, "", name); first = name in global; next}
+    first && /^ *[0-9a-f]+:/ {if ($0 !~ landing) print name; first = 0}' <(echo "$globals") - <<<"$disassembly")
+  count=$(wc -l <<<"$globals")
+  if [[ -n $missing ]]; then
+    echo "global functions without $landing:"; echo "$missing"; failed=1
+  else
+    echo "all $count global functions of ours begin with $landing"
+  fi
+  ((count > 20)) || { echo "only $count global functions of ours found"; failed=1; }
+fi
+exit $failed
