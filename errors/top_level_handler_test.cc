@@ -395,7 +395,7 @@ std::u16string FromDouble(std::string_view ascii) { return {ascii.begin(), ascii
 
 std::u16string FileNameOf(const std::string& path) { return FromDouble(path.substr(path.rfind('/') + 1)); }
 
-std::u16string Hex8(uintptr_t value) {
+std::u16string WideHex8(uintptr_t value) {
   char text[9];
   snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value & 0xFFFFFFFF));
   return FromDouble(text);
@@ -424,7 +424,7 @@ TEST(FormatErrorReport, LaysOutClassModuleOffsetMessageAndPeriod) {
   const Image program = ImageHolding(kCode);
   ASSERT_FALSE(program.path.empty());
   const std::u16string module = FileNameOf(program.path);
-  const std::u16string offset = Hex8(reinterpret_cast<uintptr_t>(kCode) - program.base);
+  const std::u16string offset = WideHex8(reinterpret_cast<uintptr_t>(kCode) - program.base);
 
   Exception plain(u"Invalid numeric input");
   Exception ends_with_period(u"Stack overflow.");
@@ -463,7 +463,7 @@ TEST(FormatErrorReport, AnAddressInASharedLibraryNamesThatLibrary) {
   ASSERT_FALSE(image.path.empty());
   Exception error(u"Access violation");
   EXPECT_EQ(FormatErrorReport(&error, code).view(),
-            Expected(u"Exception", FileNameOf(image.path), Hex8(reinterpret_cast<uintptr_t>(code) - image.base),
+            Expected(u"Exception", FileNameOf(image.path), WideHex8(reinterpret_cast<uintptr_t>(code) - image.base),
                      u"Access violation."));
   dlclose(libc);
 }
@@ -476,7 +476,7 @@ TEST(FormatErrorReport, AnAddressInNoModuleNamesTheProgram) {
   const void* nowhere = static_cast<const char*>(page) + 0x234;
   Exception error(u"Access violation");
   EXPECT_EQ(FormatErrorReport(&error, nowhere).view(),
-            Expected(u"Exception", ProgramFileName(), Hex8(reinterpret_cast<uintptr_t>(nowhere) - 0x1000),
+            Expected(u"Exception", ProgramFileName(), WideHex8(reinterpret_cast<uintptr_t>(nowhere) - 0x1000),
                      u"Access violation."));
   EXPECT_EQ(FormatErrorReport(&error, nullptr).view(),
             Expected(u"Exception", ProgramFileName(), u"00000000", u"Access violation."));
