@@ -10,10 +10,8 @@
 #include "console/text_stream.h"
 #include "dialogue/formulas.h"
 #include "errors/end_run.h"
-#include "errors/error_from_fault.h"
-#include "errors/install_error_kinds.h"
-#include "errors/io_check.h"
-#include "errors/raise_at.h"
+#include "errors/fault_errors.h"
+#include "errors/raising.h"
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
@@ -101,7 +99,7 @@ void RunDialogueInProcess() {
   povrch = 0;
   console::PendingIoError = 0;
   errors::ForgetFaultPath();
-  errors::TakeOverByCall = nullptr;
+  errors::take_over_by_call = nullptr;
   errors::RunUnderTopLevelCatch(StartUpAndRun);
 }
 

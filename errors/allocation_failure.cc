@@ -1,14 +1,13 @@
 #include "errors/allocation_failure.h"
 
-#include "errors/raise_at.h"
-#include "errors/signal_error.h"
+#include "errors/raising.h"
 #include "errors/top_level_handler.h"
 
 namespace sphere::errors {
 
 void SignalAllocationFailure(const void* address) {
-  if (ErrorHook != nullptr) TakeOverByCall = TakeOverWithoutUnwinding;
-  SignalError(1, address);
+  if (ErrorHook != nullptr) take_over_by_call = TakeOverWithoutUnwinding;
+  SignalError(kOutOfMemoryNumber, address);
 }
 
 }  // namespace sphere::errors

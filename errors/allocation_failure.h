@@ -1,4 +1,5 @@
-// A failed allocation: what the program's allocation functions do when memory runs out.
+// A failed allocation: what the program's allocation functions (allocation_functions.cc)
+// do when memory runs out (SignalAllocationFailure).
 #pragma once
 
 namespace sphere::errors {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/install_error_kinds.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "testing/child_process.h"

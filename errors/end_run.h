@@ -1,7 +1,11 @@
-// The end of every run: the run-time error line, the shut-down, the exit code.
+// The end of every run: the shut-down steps (ShutDownStep, AddShutDownStep), the exit
+// code (EndRun), the numeric run-time errors that make no error object (RunError,
+// RunErrorAddress) and the "Runtime error" line they write (RunErrorLine,
+// FormatRunErrorLine, WriteRunErrorLine).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace sphere::errors {
 
@@ -15,5 +19,28 @@ void AddShutDownStep(ShutDownStep step);
 // runs the recorded shut-down steps in the reverse order of start-up and ends the
 // process. Called again from inside a step, it carries on with the steps not yet run.
 [[noreturn]] void EndRun(int32_t exit_code);
+
+// The code address of the numeric run-time error that is due; null while none is.
+extern const void* RunErrorAddress;
+
+// Ends the run with run-time error code at address: records the address, then EndRun(code).
+[[noreturn]] void RunError(int32_t code, const void* address);
+
+// "Runtime error" with the code right-aligned to column 17 and the absolute address in
+// upper-case hex ending at column 29, at least 8 digits and widened, never cut, when
+// the address needs more.
+struct RunErrorLine {
+  char text[40];
+  uint32_t length = 0;
+  // The line as a view.
+  std::string_view view() const { return {text, length}; }
+};
+
+// The line for code and address.
+RunErrorLine FormatRunErrorLine(int32_t code, const void* address);
+
+// Writes out what StdOut holds (a failure is ignored), then the line and, in a second
+// write, CR LF to the standard output handle.
+void WriteRunErrorLine(int32_t code, const void* address);
 
 }  // namespace sphere::errors

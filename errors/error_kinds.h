@@ -1,15 +1,20 @@
-// The error kinds: a class tree rooted at Exception, one class per kind of error.
+// The error kinds: a class tree rooted at TObject and Exception, one class per kind of
+// error (ClassNameText, TObject, ErrorClass, Exception, EHeapException, EInOutError,
+// EExternal and every E... kind); the storage reserved for the error objects that must
+// exist without allocating (ReservedError, kErrorObjectSize, ReservedStorage, IsReserved,
+// PlaceError); and the premade objects made there (OutOfMemoryError, InvalidPointerError).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "errors/fill_placeholders.h"
+#include "errors/message_texts.h"
 #include "platform/fault_signals.h"
 
 namespace sphere::errors {
@@ -25,7 +30,7 @@ struct ClassNameText {
 };
 
 // The root of every class. Error objects live on the heap or in reserved storage
-// (reserved_errors.h) and go through Release. The classes have no virtual functions:
+// (ReservedStorage, below) and go through Release. The classes have no virtual functions:
 // each object records its own class and every ancestor's, so that a position-independent
 // program has no tables of them to relocate at start.
 class TObject {
@@ -215,5 +220,39 @@ using EConvertError = ErrorClass<"EConvertError", Exception>;
 
 // A call of a method that has no implementation.
 using EAbstractError = ErrorClass<"EAbstractError", Exception>;
+
+// --- Storage for the error objects that must exist without allocating: the premade
+// objects and those of the fault path, reserved before any error.
+
+// One place for one error object; each is never freed.
+enum class ReservedError {
+  kOutOfMemory,     // OutOfMemoryError
+  kInvalidPointer,  // InvalidPointerError
+  kFault,           // the error object of the run's one fault
+  kAfterFault,      // the one error raised while a fault is reported: its failing flush's
+  kCount,
+};
+
+// Room for an object of any kind: every kind is one of these or adds nothing to it.
+inline constexpr size_t kErrorObjectSize = std::max({sizeof(EHeapException), sizeof(EInOutError), sizeof(EExternal)});
+
+// The storage of slot.
+void* ReservedStorage(ReservedError slot);
+
+// Whether object lies in reserved storage.
+bool IsReserved(const void* object);
+
+// Makes a Kind in slot, in place of whatever the slot held.
+template <class Kind, class... Arguments>
+Kind* PlaceError(ReservedError slot, Arguments&&... arguments) {
+  static_assert(sizeof(Kind) <= kErrorObjectSize && alignof(Kind) <= alignof(std::max_align_t));
+  return ::new (ReservedStorage(slot)) Kind(std::forward<Arguments>(arguments)...);
+}
+
+// Raised for every out-of-memory error; made by InstallErrorKinds in reserved storage, so
+// that neither making nor raising it allocates.
+extern EOutOfMemory* OutOfMemoryError;
+// Raised for every invalid-pointer error; made at start-up likewise.
+extern EInvalidPointer* InvalidPointerError;
 
 }  // namespace sphere::errors

@@ -14,7 +14,6 @@
 
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/install_error_kinds.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"

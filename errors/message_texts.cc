@@ -1,6 +1,7 @@
 #include "errors/message_texts.h"
 
 #include <array>
+#include <iterator>
 
 namespace sphere::errors {
 namespace {
@@ -89,6 +90,57 @@ constexpr PackedTexts kPacked = Pack();
 std::u16string_view LoadMessage(MessageId id) {
   const auto index = static_cast<size_t>(id);
   return {kPacked.units + kPacked.starts[index], static_cast<size_t>(kPacked.starts[index + 1] - kPacked.starts[index])};
+}
+
+FilledText FillPlaceholders(std::u16string_view format, std::initializer_list<std::u16string_view> values) {
+  FilledText filled;
+  auto next = values.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size() && next != values.end()) {
+      filled.Append(*next++);
+      ++i;
+    } else {
+      filled.Append(format.substr(i, 1));
+    }
+  }
+  return filled;
+}
+
+namespace {
+
+// Moves the digits written from the back of text, text[start] on, to its front.
+void MoveToFront(NumberText& number, int32_t start) {
+  number.length = static_cast<int32_t>(std::size(number.text)) - start;
+  for (int32_t i = 0; i < number.length; ++i) number.text[i] = number.text[start + i];
+}
+
+}  // namespace
+
+NumberText DecimalText(int32_t value) {
+  NumberText number;
+  // Through 64 bits, so that the most negative value has a magnitude too.
+  const int64_t wide = value;
+  uint64_t magnitude = static_cast<uint64_t>(wide < 0 ? -wide : wide);
+  auto start = static_cast<int32_t>(std::size(number.text));
+  do {
+    number.text[--start] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) number.text[--start] = u'-';
+  MoveToFront(number, start);
+  return number;
+}
+
+NumberText HexText(uint64_t value, int32_t min_digits) {
+  NumberText number;
+  auto start = static_cast<int32_t>(std::size(number.text));
+  const int32_t least_start = start - min_digits;
+  do {
+    number.text[--start] = u"0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  } while (value != 0 || start > least_start);
+  MoveToFront(number, start);
+  return number;
 }
 
 }  // namespace sphere::errors

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "console/pending_io_error.h"
-#include "errors/install_error_kinds.h"
-#include "errors/io_check.h"
-#include "errors/make_fault_error.h"
-#include "errors/raise_at.h"
-#include "errors/signal_error.h"
+#include "errors/fault_errors.h"
+#include "errors/raising.h"
+#include "errors/top_level_handler.h"
 
 namespace {
 // While set, every allocation through operator new fails.

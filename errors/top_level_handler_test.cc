@@ -1,30 +1,140 @@
 #include "errors/top_level_handler.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <optional>
-#include <set>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/pending_io_error.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/install_error_kinds.h"
-#include "errors/io_check.h"
-#include "platform/module_lookup.h"
-#include "errors/raise_at.h"
-#include "errors/show_error_report.h"
-#include "errors/signal_error.h"
+#include "errors/raising.h"
+#include "platform/real_system_calls.h"
+#include "platform/system_error.h"
+#include "testing/recording_system_calls.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "errors/end_run.h"
 #include "fpu/floating_point_fault.h"
+#include "platform/module_lookup.h"
 #include "platform/write_signals.h"
 #include "testing/child_process.h"
+#endif
 
 namespace sphere::errors {
 namespace {
+
+using console::PendingIoError;
+using console::StdOut;
+
+const void* const kNoAddress = nullptr;
+
+// The report's bytes as the real conversion gives them.
+std::string BytesOf(const ErrorReportText& report) {
+  platform::RealSystemCalls real;
+  std::string bytes(static_cast<size_t>(real.WideCharToMultiByte(platform::kCodePageOem, report.view(), nullptr, 0)),
+                    '\0');
+  real.WideCharToMultiByte(platform::kCodePageOem, report.view(), reinterpret_cast<uint8_t*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+// The write calls and the handle look-ups, in order; the rest is conversion detail.
+std::vector<std::string> Transfers(const std::vector<std::string>& calls) {
+  std::vector<std::string> kept;
+  for (const std::string& call : calls) {
+    if (call.starts_with("WriteFile") || call.starts_with("GetStdHandle")) kept.push_back(call);
+  }
+  return kept;
+}
+
+// StdOut opened on the fake (handle 2, a disk file) and holding the prompt; stderr is handle 3.
+class ShowErrorReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::InitStreams();
+    console::PutText(StdOut, u"zadejte r:");
+    ASSERT_EQ(StdOut.position, 10u);
+    calls.calls.clear();
+    calls.written.clear();
+  }
+  void TearDown() override {
+    RemoveErrorKinds();
+    PendingIoError = 0;
+  }
+  test::RecordingSystemCalls calls;
+};
+
+TEST_F(ShowErrorReportTest, FlushesStdOutThenWritesTheReportAndAnEmptyLine) {
+  EInOutError error(u"Invalid numeric input");
+  ShowErrorReport(&error, kNoAddress);
+  const std::string report = BytesOf(FormatErrorReport(&error, kNoAddress));
+  EXPECT_EQ(calls.written, "zadejte r:" + report + "\r\n");
+  const std::vector<std::string> expected = {
+      "WriteFile(2, 10)",   "GetStdHandle(-12)", "WriteFile(3, " + std::to_string(report.size()) + ")",
+      "GetStdHandle(-12)", "WriteFile(3, 2)"};
+  EXPECT_EQ(Transfers(calls.calls), expected);
+  EXPECT_EQ(StdOut.position, 0u);
+  EXPECT_EQ(PendingIoError, 0);
+}
+
+// The flush's failure is checked at once: its own error leaves the report, whose text
+// is never written; the next report finds nothing held and is written.
+TEST_F(ShowErrorReportTest, AFailingFlushRaisesItsOwnErrorAndWritesNoReport) {
+  InstallErrorKinds();
+  calls.write_error = 232;
+  EInOutError first(u"Invalid numeric input");
+  TObject* second = nullptr;
+  try {
+    ShowErrorReport(&first, kNoAddress);
+    ADD_FAILURE() << "the report was written";
+  } catch (const RaisedError& raised) {
+    second = raised.object;
+  }
+  ASSERT_NE(second, nullptr);
+  auto* io_error = second->As<EInOutError>();
+  ASSERT_NE(io_error, nullptr);
+  EXPECT_EQ(io_error->MessageText, u"I/O error 232");
+  EXPECT_EQ(io_error->IoCode, 232);
+  EXPECT_EQ(Transfers(calls.calls), std::vector<std::string>{"WriteFile(2, 10)"});
+  EXPECT_EQ(PendingIoError, 0);
+
+  calls.write_error = 0;
+  calls.calls.clear();
+  ShowErrorReport(io_error, kNoAddress);
+  EXPECT_EQ(calls.written, BytesOf(FormatErrorReport(io_error, kNoAddress)) + "\r\n");
+  io_error->Release();
+}
+
+TEST(ShowErrorReport, AConversionThatYieldsNoBytesWritesOnlyTheLineEnd) {
+  console::InitStreams();
+  test::RecordingSystemCalls calls;
+  calls.conversion_error = platform::kErrorInvalidParameter;
+  Exception error(u"Invalid numeric input");
+  ShowErrorReport(&error, kNoAddress);
+  std::vector<std::string> writes;
+  for (const std::string& call : calls.calls) {
+    if (call.starts_with("WriteFile")) writes.push_back(call);
+  }
+  EXPECT_EQ(writes, std::vector<std::string>{"WriteFile(3, 2)"});
+  EXPECT_EQ(calls.written, "\r\n");
+}
+
+#if !defined(_WIN32)
+
+// The top-level handler and the report hook in child processes; the report's module
+// against the images the kernel shows.
 
 const void* const kAddress = reinterpret_cast<const void*>(0x00401234);
 // Bytes from the start of ShowErrorReport that hold its I/O check in every build.
@@ -218,6 +328,173 @@ TEST(TopLevelHandlerDeathTest, AProcessorFaultIsReportedAtTheFaultingCode) {
   GTEST_SKIP() << "integer division by zero does not trap on this CPU";
 #endif
 }
+
+// A shut-down step that marks on stderr when it ran.
+void MarkShutDown() {
+  if (write(STDERR_FILENO, "|shut down", 10) < 0) _exit(99);
+}
+
+// The report comes first, then the shut-down, then the exit with code 1.
+TEST(ReportHookDeathTest, ReportsThenShutsDownAndExitsWithOne) {
+  const test::ChildResult output = test::RunToTheEnd(
+      [] {
+        console::InitStreams();
+        AddShutDownStep(MarkShutDown);
+        InstallErrorKinds();
+        console::PutText(console::StdOut, u"zadejte r:");
+        ReportHook(new EOverflow(u"Floating point overflow"), nullptr);
+      },
+      1);
+  EXPECT_EQ(output.out, "zadejte r:");
+  EXPECT_TRUE(output.err.starts_with("Exception EOverflow in module ")) << output.err;
+  EXPECT_TRUE(output.err.ends_with(" at 00000000.\r\nFloating point overflow.\r\n\r\n|shut down")) << output.err;
+}
+
+TEST(ReportHook, IsInstalledOnlyWithTheMachinery) {
+  EXPECT_EQ(ReportHook, nullptr);
+  InstallErrorKinds();
+  EXPECT_EQ(ReportHook, &ReportAndEndRun);
+  RemoveErrorKinds();
+  EXPECT_EQ(ReportHook, nullptr);
+}
+
+// A loaded file as the kernel shows it in /proc/self/maps: its path and the start of
+// its first mapping, independent of the loader's own bookkeeping.
+struct Image {
+  std::string path;
+  uintptr_t base = 0;
+};
+
+// The image whose mappings hold address; an empty path when none does.
+Image ImageHolding(const void* address) {
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  std::string path;
+  while (path.empty() && std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, perms, offset, device, inode, name;
+    fields >> range >> perms >> offset >> device >> inode >> name;
+    const uintptr_t start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+    const uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+    if (at >= start && at < end && name.starts_with("/")) path = name;
+  }
+  Image image{path, 0};
+  maps.clear();
+  maps.seekg(0);
+  while (!path.empty() && std::getline(maps, line)) {
+    if (line.ends_with(" " + path)) {
+      image.base = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+      break;
+    }
+  }
+  return image;
+}
+
+std::u16string FromDouble(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+
+std::u16string FileNameOf(const std::string& path) { return FromDouble(path.substr(path.rfind('/') + 1)); }
+
+std::u16string WideHex8(uintptr_t value) {
+  char text[9];
+  snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value & 0xFFFFFFFF));
+  return FromDouble(text);
+}
+
+// The report as it must read.
+std::u16string Expected(std::u16string_view kind, std::u16string_view module, std::u16string_view offset,
+                        std::u16string_view second_line) {
+  return u"Exception " + std::u16string(kind) + u" in module " + std::u16string(module) + u" at " +
+         std::u16string(offset) + u".\r\n" + std::u16string(second_line) + u"\r\n";
+}
+
+std::u16string ProgramFileName() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  EXPECT_GT(length, 0);
+  return FileNameOf(std::string(path, length > 0 ? static_cast<size_t>(length) : 0));
+}
+
+[[gnu::noinline]] void CodeOfTheProgram() { asm volatile(""); }
+
+const void* const kCode = reinterpret_cast<const void*>(&CodeOfTheProgram);
+
+// The class name, the message and the period rule, at an address of the program.
+TEST(FormatErrorReport, LaysOutClassModuleOffsetMessageAndPeriod) {
+  const Image program = ImageHolding(kCode);
+  ASSERT_FALSE(program.path.empty());
+  const std::u16string module = FileNameOf(program.path);
+  const std::u16string offset = WideHex8(reinterpret_cast<uintptr_t>(kCode) - program.base);
+
+  Exception plain(u"Invalid numeric input");
+  Exception ends_with_period(u"Stack overflow.");
+  Exception only_a_period(u".");
+  Exception empty;
+  Exception looks_like_a_format(u"100%s at %p%");
+  EInOutError io_error(u"I/O error 232");
+  struct : TObject {
+  } not_an_exception;  // a TObject, whose destructor only derived classes reach
+  const struct {
+    const TObject* object;
+    std::u16string_view kind;
+    std::u16string_view second_line;
+  } cases[] = {
+      {&plain, u"Exception", u"Invalid numeric input."},
+      {&ends_with_period, u"Exception", u"Stack overflow."},
+      {&only_a_period, u"Exception", u"."},
+      {&empty, u"Exception", u""},
+      {&looks_like_a_format, u"Exception", u"100%s at %p%."},
+      {&io_error, u"EInOutError", u"I/O error 232."},
+      {&not_an_exception, u"TObject", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatErrorReport(c.object, kCode).view(), Expected(c.kind, module, offset, c.second_line));
+  }
+}
+
+// An address in a shared library names that library, with the offset into it.
+TEST(FormatErrorReport, AnAddressInASharedLibraryNamesThatLibrary) {
+  void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(libc, nullptr);
+  // Looked up in libc itself, so a stub in the program cannot stand in for it.
+  const void* code = dlsym(libc, "getpid");
+  ASSERT_NE(code, nullptr);
+  const Image image = ImageHolding(code);
+  ASSERT_FALSE(image.path.empty());
+  Exception error(u"Access violation");
+  EXPECT_EQ(FormatErrorReport(&error, code).view(),
+            Expected(u"Exception", FileNameOf(image.path), WideHex8(reinterpret_cast<uintptr_t>(code) - image.base),
+                     u"Access violation."));
+  dlclose(libc);
+}
+
+// An address in no module names the program, at the address less 0x1000; a null one at 0.
+TEST(FormatErrorReport, AnAddressInNoModuleNamesTheProgram) {
+  const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* page = mmap(nullptr, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  const void* nowhere = static_cast<const char*>(page) + 0x234;
+  Exception error(u"Access violation");
+  EXPECT_EQ(FormatErrorReport(&error, nowhere).view(),
+            Expected(u"Exception", ProgramFileName(), WideHex8(reinterpret_cast<uintptr_t>(nowhere) - 0x1000),
+                     u"Access violation."));
+  EXPECT_EQ(FormatErrorReport(&error, nullptr).view(),
+            Expected(u"Exception", ProgramFileName(), u"00000000", u"Access violation."));
+  munmap(page, page_size);
+}
+
+// A longer report is cut at 1024 characters, its final CR LF with it.
+TEST(FormatErrorReport, ALongMessageIsCutAt1024Characters) {
+  Exception error(std::u16string(2000, u'x'));
+  const std::u16string full =
+      Expected(u"Exception", ProgramFileName(), u"00000000", std::u16string(error.MessageText.view()) + u".");
+  const ErrorReportText report = FormatErrorReport(&error, nullptr);
+  ASSERT_EQ(report.size(), 1024u);
+  EXPECT_EQ(report.view(), std::u16string_view(full).substr(0, 1024));
+  EXPECT_EQ(report.view().back(), u'x');
+}
+
+#endif  // !defined(_WIN32)
 
 }  // namespace
 }  // namespace sphere::errors

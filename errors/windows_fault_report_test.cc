@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "console/text_stream.h"
-#include "errors/install_error_kinds.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "testing/processor_faults.h"
