@@ -324,7 +324,7 @@ TEST(ReportModule, StartedFromADescriptorIsItsFileWhereProcTellsIt) {
       if (in < 0 || dup2(in, STDIN_FILENO) < 0) return 3;
       if (!with_proc && (chroot(root.path().c_str()) != 0 || chdir("/") != 0)) return kNoChroot;
       std::vector<std::string> words = launcher;
-      words.push_back(with_proc ? "sph" : "sphere");
+      words.push_back("someone-else");  // argv[0], which names nothing
       std::vector<char*> argv;
       if (launcher.empty()) {
         for (std::string& word : words) argv.push_back(word.data());
