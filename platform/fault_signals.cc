@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/exception_codes.h"
 
@@ -168,16 +167,24 @@ bool InstallFaultSignals(FaultHandler handler) {
     return false;
   }
   installed_handler = handler;
-  struct sigaction action {};
-  action.sa_sigaction = OnFaultSignal;
-  sigemptyset(&action.sa_mask);
-  // SA_NODEFER: a fault inside the fault path reaches the handler again instead of
-  // killing the process, so that it can end the run with its run-time error.
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-    if (sigaction(signal_number, &action, nullptr) != 0) return false;
+  constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  {  // a scope of its own: the mask below can take its room on a nearly exhausted stack
+    struct sigaction action {};
+    action.sa_sigaction = OnFaultSignal;
+    sigemptyset(&action.sa_mask);
+    // SA_NODEFER: a fault inside the fault path reaches the handler again instead of
+    // killing the process, so that it can end the run with its run-time error.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    for (int signal_number : kFaultSignals) {
+      if (sigaction(signal_number, &action, nullptr) != 0) return false;
+    }
   }
-  return true;
+  // A fault signal blocked by whoever started the program (the mask survives exec) would
+  // not reach the handler: the kernel kills the process with it at once, silently.
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signal_number : kFaultSignals) sigaddset(&faults, signal_number);
+  return pthread_sigmask(SIG_UNBLOCK, &faults, nullptr) == 0;
 }
 
 }  // namespace sphere::platform

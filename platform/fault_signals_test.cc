@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "testing/child_process.h"
 #include "testing/fault_syndrome.h"
+#include "testing/processor_faults.h"
 
 namespace sphere::platform {
 namespace {
@@ -136,6 +139,11 @@ void ShowRecord(const ExceptionRecord& record) {
 
 [[gnu::noinline]] void WriteTo(volatile int* address) { *address = 7; }
 
+void ShowCode(const ExceptionRecord& record) {
+  fprintf(stderr, "%08X\n", record.exception_code);
+  _exit(42);
+}
+
 TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
   const auto page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   void* page = mmap(nullptr, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -153,6 +161,35 @@ TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
       },
       ::testing::ExitedWithCode(42), expected);
   munmap(page, page_size);
+}
+
+// A fault in a process whose starter blocked every signal (the mask survives exec)
+// still reaches the handler: blocked, it would kill the process silently.
+TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessInherited) {
+  const struct {
+    const char* name;
+    void (*fault)();
+    const char* code;
+  } faults[] = {
+      {"write", test::WriteWild, "C0000005"},
+      {"stack overflow", test::OverflowTheStack, "C00000FD"},
+#if defined(__x86_64__) || defined(__i386__)
+      {"division by zero", test::DivideByZero, "C0000094"},
+#endif
+  };
+  for (const auto& f : faults) {
+    const test::ChildResult run = test::RunInChild([&f] {
+      sigset_t all;
+      sigfillset(&all);
+      if (sigprocmask(SIG_BLOCK, &all, nullptr) != 0) return 3;
+      if (!InstallFaultSignals(ShowCode)) return 2;
+      f.fault();
+      return 4;
+    });
+    EXPECT_EQ(run.signal, 0) << f.name;
+    EXPECT_EQ(run.exit_code, 42) << f.name;
+    EXPECT_EQ(run.err, std::string(f.code) + "\n") << f.name;
+  }
 }
 
 // The handler returned: the process dies of the signal rather than faulting forever.

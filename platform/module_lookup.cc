@@ -2,6 +2,7 @@
 
 #include <link.h>
 #include <limits.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,21 +54,11 @@ void RecordOf(ModuleRecord& record, const ElfW(Phdr)* headers, ElfW(Half) count,
   record.name_length = static_cast<int32_t>(DecodeUtf8(path, record.name, kModuleNameCapacity));
 }
 
-// Fills record with the program's: its headers through its own ELF header, its file
-// through the kernel (the loader would give argv[0], which whoever started it chose).
-void RecordProgram(ModuleRecord& record) {
-  const auto header = reinterpret_cast<uintptr_t>(&__ehdr_start);
-  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
-  uintptr_t bias = 0;
-  for (ElfW(Half) i = 0; i < __ehdr_start.e_phnum; ++i) {
-    if (headers[i].p_type == PT_LOAD && headers[i].p_offset == 0) bias = header - headers[i].p_vaddr;
-  }
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) {
-    RecordOf(record, headers, __ehdr_start.e_phnum, bias, {});
-    return;
-  }
+// The kernel's name for the running program's file, into path (PATH_MAX bytes); its
+// length, 0 when /proc cannot tell (no /proc, a denied readlink, a longer name).
+size_t RunningFile(char* path) {
+  const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+  if (length <= 0 || length >= PATH_MAX) return 0;
   std::string_view file(path, static_cast<size_t>(length));
   // A file removed before this start-up read its name: the kernel appends this to the
   // name, unless a file of that very name is the one running.
@@ -79,6 +70,36 @@ void RecordProgram(ModuleRecord& record) {
       (stat(path, &named) != 0 || stat("/proc/self/exe", &running) != 0 || named.st_dev != running.st_dev ||
        named.st_ino != running.st_ino)) {
     file.remove_suffix(kRemoved.size());
+  }
+  return file.size();
+}
+
+// Whether path is the one the kernel gives a program started from a descriptor
+// (fexecve, execveat with an empty path): "/dev/fd/" and the descriptor's number.
+bool IsDescriptorPath(std::string_view path) {
+  constexpr std::string_view kDescriptors = "/dev/fd/";
+  if (!path.starts_with(kDescriptors) || path.size() == kDescriptors.size()) return false;
+  path.remove_prefix(kDescriptors.size());
+  return std::all_of(path.begin(), path.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Fills record with the program's: its headers through its own ELF header, its file as
+// it was started, the path given to execve, which the kernel keeps in the auxiliary
+// vector and which needs no /proc (the loader would give argv[0], which whoever started
+// it chose). A start from a descriptor has no such path: there the kernel's name of
+// the file, where /proc gives it.
+void RecordProgram(ModuleRecord& record) {
+  const auto header = reinterpret_cast<uintptr_t>(&__ehdr_start);
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
+  uintptr_t bias = 0;
+  for (ElfW(Half) i = 0; i < __ehdr_start.e_phnum; ++i) {
+    if (headers[i].p_type == PT_LOAD && headers[i].p_offset == 0) bias = header - headers[i].p_vaddr;
+  }
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  std::string_view file = started != nullptr ? started : "";
+  char path[PATH_MAX];
+  if (file.empty() || IsDescriptorPath(file)) {
+    if (const size_t length = RunningFile(path); length != 0) file = {path, length};
   }
   RecordOf(record, headers, __ehdr_start.e_phnum, bias, file);
 }

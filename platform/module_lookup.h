@@ -19,8 +19,9 @@ struct Module {
   uintptr_t base;  // the address the module is loaded at
 };
 
-// Records the program (its file name, read now, its load address and extent) and the
-// shared libraries loaded now. The start-up calls it; the first FindModule does otherwise.
+// Records the program (the name it was started as, read now, its load address and
+// extent) and the shared libraries loaded now. The start-up calls it; the first
+// FindModule does otherwise.
 void RecordModules();
 
 // The recorded module that holds address; empty when none does. Reads only the records:

@@ -1,6 +1,7 @@
 // Errors that reach the top level of the built program: the report on standard error,
 // what standard output received, and the exit code.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/mount.h>
@@ -238,16 +239,11 @@ TEST(ReportModule, IsTheFileAsStartedEvenWhenItIsGone) {
   const struct {
     const char* name;
     const char* change;  // what happens to the file $f once the prompt is out
-    bool leaves_no_file;
   } cases[] = {
-      {"removed", "rm -f \"$f\"", true},
-      {"replaced", "cp \"$f\" \"$f.new\" && mv -f \"$f.new\" \"$f\"", false},
+      {"removed", "rm -f \"$f\""},
+      {"replaced", "cp \"$f\" \"$f.new\" && mv -f \"$f.new\" \"$f\""},
   };
-  // qemu-user answers /proc/self/exe with the real path of the file it was started
-  // from, looked up at each call: once that file is gone, there is no answer at all.
-  const bool emulated = !ProgramCommand("").front().empty();
   for (const auto& c : cases) {
-    if (c.leaves_no_file && emulated) continue;
     SCOPED_TRACE(c.name);
     const test::RenamedCopy copy("sph", ProgramPath());
     const std::string out = copy.path() + ".out";
@@ -265,6 +261,92 @@ TEST(ReportModule, IsTheFileAsStartedEvenWhenItIsGone) {
     const ChildResult run = test::RunCommand(setup);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(IsReport(run.err, "sph", "EInOutError", "Invalid numeric input.")) << run.err;
+  }
+}
+
+// The emulator's words that precede the program in its command: none for a native build.
+std::vector<std::string> Launcher() {
+  std::vector<std::string> words = ProgramCommand("");
+  words.pop_back();
+  return words;
+}
+
+// The report names the program as it was started, the path given to exec: a symbolic
+// link by its own name, and a program whose full path is too long for /proc to give.
+TEST(ReportModule, IsTheNameTheProgramWasStartedAs) {
+  const struct {
+    const char* name;
+    const char* start;  // how $f is started, in the directory $d, by "$@" in front of it
+    const char* module;
+  } cases[] = {
+      {"symbolic link", "ln -s \"$f\" \"$d/link-name\" && \"$@\" \"$d/link-name\"", "link-name"},
+      // 20 directories of 250 bytes: 5,000 bytes below $d, entered one at a time.
+      {"full path longer than 4096 bytes",
+       "cd \"$d\" && s=$(printf '%0250d' 0) && for i in $(seq 20); do mkdir $s && cd -P $s || exit 9; done && "
+       "cp \"$f\" deep-sph && \"$@\" ./deep-sph; e=$?; cd \"$d\" && rm -rf $s; exit $e",
+       "deep-sph"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::RenamedCopy copy("sph", ProgramPath());
+    const std::string dir = copy.path().substr(0, copy.path().rfind('/'));
+    std::vector<std::string> command = {"/bin/sh", "-c", std::string("f=$1 d=$2; shift 2; ") + c.start, "sh",
+                                        copy.path(), dir};
+    for (std::string& word : Launcher()) command.push_back(std::move(word));
+    CommandSetup setup;
+    setup.command = command;
+    setup.input_bytes = "abc\n";
+    const ChildResult run = test::RunCommand(setup);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "zadejte r:");
+    EXPECT_TRUE(IsReport(run.err, c.module, "EInOutError", "Invalid numeric input.")) << run.err;
+  }
+}
+
+// Started from a descriptor (fexecve), the program has no path of its own: it is named
+// by its file where /proc can tell it, else by the path the kernel gave, "/dev/fd/N".
+// Without /proc: a chroot into an empty directory, entered once the file is open.
+TEST(ReportModule, StartedFromADescriptorIsItsFileWhereProcTellsIt) {
+  constexpr int kNoChroot = 77;
+  constexpr int kNoInterpreter = 78;
+  const std::vector<std::string> launcher = Launcher();
+  for (const bool with_proc : {true, false}) {
+    SCOPED_TRACE(with_proc ? "with /proc" : "without /proc");
+    const test::RenamedCopy copy("sph", ProgramPath());
+    const TempDir root;
+    const std::string input = root.path() + "/in";
+    test::WriteFile(input, "abc\n");
+    const int file = open(copy.path().c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    const std::string module = with_proc ? "sph" : std::to_string(file);
+    const ChildResult run = test::RunInChild([&]() -> int {
+      const int in = open(input.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, STDIN_FILENO) < 0) return 3;
+      if (!with_proc && (chroot(root.path().c_str()) != 0 || chdir("/") != 0)) return kNoChroot;
+      std::vector<std::string> words = launcher;
+      words.push_back("someone-else");  // argv[0], which names nothing
+      std::vector<char*> argv;
+      if (launcher.empty()) {
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        fexecve(file, argv.data(), environ);
+      } else {
+        // The emulator is the program the kernel starts: it gets the descriptor's path.
+        words.back() = "/dev/fd/" + std::to_string(file);
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+      }
+      return errno == ENOENT ? kNoInterpreter : 4;
+    });
+    close(file);
+    if (run.exit_code == kNoChroot) GTEST_SKIP() << "chroot is not permitted here: the start without /proc is not tried";
+    if (run.exit_code == kNoInterpreter) {
+      GTEST_SKIP() << "the program or its emulator needs files the empty root lacks (a dynamic build)";
+    }
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "zadejte r:");
+    EXPECT_TRUE(IsReport(run.err, module, "EInOutError", "Invalid numeric input.")) << run.err;
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program is one self-contained file: no program interpreter and no shared library in
 # its headers, and it runs a whole dialogue where nothing else exists. Natively that is a
-# chroot holding only the program; a cross build's program runs under its emulator with no
-# root for the target's libraries. Exit status 77: the chroot is not permitted here.
+# chroot holding only the program, where with no /proc an error report still names it; a
+# cross build's program runs under its emulator with no root for the target's libraries.
+# Exit status 77: the chroot is not permitted here.
 # Usage: static_program_test.sh PROGRAM [EMULATOR]
 set -euo pipefail
 program=$1
@@ -30,6 +31,13 @@ else
       echo "chroot not permitted: $(cat "$work/err")"; exit 77
     fi
     cat "$work/err"; exit 1
+  fi
+  # No /proc there: the report still names the program as it was started.
+  printf 'abc\n' >"$work/abc"
+  status=0
+  chroot "$work/root" /sphere <"$work/abc" >/dev/null 2>"$work/report" || status=$?
+  if [[ $status -ne 1 ]] || ! LC_ALL=C grep -Eq $'^Exception EInOutError in module sphere at [0-9A-F]{8}\\.\r$' "$work/report"; then
+    echo "in the chroot, for abc: exit status $status and"; cat -A "$work/report"; exit 1
   fi
 fi
 cmp "$work/expected" "$work/out"
