@@ -85,7 +85,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS sphere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_sphere_package_dir}/sphere.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_sphere_package_dir}/copyright ${_sphere_package_dir}/changelog.gz DESTINATION ${_sphere_doc_dir})
-install(FILES ${_sphere_debian}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+# lintian's overrides follow how the program is linked: static PIE, or plain static.
+if(SPHERE_STATIC_PROGRAM AND NOT SPHERE_LINKS_STATIC_PIE)
+  set(_sphere_overrides ${_sphere_debian}/lintian-overrides-static)
+else()
+  set(_sphere_overrides ${_sphere_debian}/lintian-overrides-static-pie)
+endif()
+install(FILES ${_sphere_overrides} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME sphere)
 
 # Debian's name for the target's architecture.
