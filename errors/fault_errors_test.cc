@@ -18,7 +18,7 @@
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
-#include "platform/utf8.h"
+#include "platform/posix/utf8.h"
 #include "testing/child_process.h"
 #include "testing/fault_syndrome.h"
 #include "testing/processor_faults.h"

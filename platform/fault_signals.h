@@ -2,9 +2,9 @@
 // SIGBUS, SIGFPE and SIGILL, on Windows the structured exceptions themselves.
 #pragma once
 
-#if !defined(_WIN32)
+#if !defined(_WIN32)  // POSIX only
 #include <signal.h>
-#endif
+#endif  // !defined(_WIN32)
 
 #include <cstdint>
 
@@ -28,11 +28,11 @@ struct ExceptionRecord {
 // Receives every fault; it must not return (the faulting instruction would run again).
 using FaultHandler = void (*)(const ExceptionRecord& record);
 
-#if !defined(_WIN32)
+#if !defined(_WIN32)  // POSIX only
 // The record for a fault signal, from its siginfo and its ucontext_t. Stack overflow is
 // told from other access violations by the data address lying near the stack pointer.
 ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const void* context);
-#endif
+#endif  // !defined(_WIN32)
 
 // Puts the calling thread on an alternate signal stack (so that a stack overflow can be
 // handled) and sends SIGSEGV, SIGBUS, SIGFPE and SIGILL to handler, unblocked in the

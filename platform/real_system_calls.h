@@ -2,9 +2,9 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "platform/windows_system_calls.h"
+#include "platform/windows/system_calls.h"
 #else
-#include "platform/posix_system_calls.h"
+#include "platform/posix/system_calls.h"
 #endif
 
 namespace sphere::platform {

@@ -1,4 +1,5 @@
-// Windows system error codes, and the one mapping from errno onto them.
+// Windows system error codes, and the one mapping from errno onto them (POSIX only,
+// in posix/system_error.cc).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,10 @@ inline constexpr uint32_t kErrorFileTooLarge = 223;       // past the largest fi
 inline constexpr uint32_t kErrorNoData = 232;             // a pipe whose reader has gone (writing)
 inline constexpr uint32_t kErrorIoDevice = 1117;          // a device I/O error
 
+#if !defined(_WIN32)  // POSIX only
 // The Windows code of the same meaning as errno_value; kErrorGenFailure for any errno
 // without a counterpart, so a raw errno never reaches a caller.
 uint32_t SystemErrorFromErrno(int errno_value);
+#endif  // !defined(_WIN32)
 
 }  // namespace sphere::platform

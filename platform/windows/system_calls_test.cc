@@ -1,6 +1,6 @@
 // The real calls on Windows: handles as Windows gives them, Windows' own error codes and
 // real code pages.
-#include "platform/windows_system_calls.h"
+#include "platform/windows/system_calls.h"
 
 #include <windows.h>
 

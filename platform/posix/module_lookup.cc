@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/utf8.h"
+#include "platform/posix/utf8.h"
 
 // The program's own ELF header, placed by the linker at the program's load address in
 // every kind of build, static ones included.

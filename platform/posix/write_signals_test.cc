@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix_system_calls.h"
+#include "platform/posix/system_calls.h"
 
 namespace sphere::platform {
 namespace {

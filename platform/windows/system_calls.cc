@@ -1,4 +1,4 @@
-#include "platform/windows_system_calls.h"
+#include "platform/windows/system_calls.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix_system_calls.h"
+#include "platform/posix/system_calls.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/utf8.h"
 #include "platform/system_error.h"
-#include "platform/utf8.h"
 
 namespace sphere::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_system_calls.h"
+#include "platform/posix/system_calls.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/utf8.h"
 #include "platform/system_error.h"
-#include "platform/utf8.h"
 #include "testing/child_process.h"
 #include "testing/recording_system_calls.h"
 #include "testing/redirected_descriptor.h"
