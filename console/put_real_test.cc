@@ -9,7 +9,7 @@
 #include "console/text_stream.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/recording_system_calls.h"
 
 namespace sphere::console {
 namespace {

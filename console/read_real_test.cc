@@ -10,9 +10,9 @@
 #include "console/text_stream.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/expect_fault.h"
-#include "testing/extended_values.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/expect_fault.h"
+#include "test_support/extended_values.h"
+#include "test_support/recording_system_calls.h"
 
 namespace sphere::console {
 namespace {

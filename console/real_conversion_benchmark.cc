@@ -14,7 +14,7 @@
 #include "console/text_to_real.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/ratio_reporter.h"
+#include "test_support/ratio_reporter.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/expect_fault.h"
+#include "test_support/expect_fault.h"
 
 namespace sphere::console {
 namespace {

@@ -14,7 +14,7 @@
 #include "console/stream_input.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "testing/redirected_descriptor.h"
+#include "test_support/redirected_descriptor.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "console/text_stream.h"
 #include "platform/system_calls.h"
 #include "platform/system_error.h"
-#include "testing/recording_system_calls.h"
-#include "testing/redirected_descriptor.h"
+#include "test_support/recording_system_calls.h"
+#include "test_support/redirected_descriptor.h"
 
 namespace sphere::console {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/write_signals.h"
 #include "platform/system_calls.h"
 #include "platform/system_error.h"
-#include "testing/child_process.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/child_process.h"
+#include "test_support/recording_system_calls.h"
 
 namespace sphere::console {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "dialogue/program_run.h"
 #include "platform/system_calls.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/recording_system_calls.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "fpu/float_status.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/expect_fault.h"
+#include "test_support/expect_fault.h"
 #if !defined(_WIN32)
-#include "testing/symbol_size.h"
+#include "test_support/symbol_size.h"
 #endif
 
 namespace sphere::dialogue {

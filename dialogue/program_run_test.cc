@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/system_calls.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/recording_system_calls.h"
 
 namespace sphere::dialogue {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
-#include "testing/child_process.h"
-#include "testing/symbol_size.h"
+#include "test_support/child_process.h"
+#include "test_support/symbol_size.h"
 
 // A request no allocator grants, above the largest object size on every target (2 GB
 // could be granted to a 32-bit program under an emulator); under AddressSanitizer it

@@ -10,14 +10,14 @@
 #include "console/stream_open.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/recording_system_calls.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
 
 #include <string_view>
 
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 #endif
 
 namespace sphere::errors {

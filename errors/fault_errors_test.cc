@@ -19,10 +19,10 @@
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
 #include "platform/posix/utf8.h"
-#include "testing/child_process.h"
-#include "testing/fault_syndrome.h"
-#include "testing/processor_faults.h"
-#include "testing/renamed_copy.h"
+#include "test_support/child_process.h"
+#include "test_support/fault_syndrome.h"
+#include "test_support/processor_faults.h"
+#include "test_support/renamed_copy.h"
 #endif
 
 namespace sphere::errors {

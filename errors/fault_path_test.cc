@@ -17,8 +17,8 @@
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"
-#include "testing/child_process.h"
-#include "testing/fault_syndrome.h"
+#include "test_support/child_process.h"
+#include "test_support/fault_syndrome.h"
 
 namespace {
 // The allocator's lock, as a C library's allocator holds one inside malloc.

@@ -11,7 +11,7 @@
 #include "errors/raising.h"
 #include "platform/real_system_calls.h"
 #include "platform/system_error.h"
-#include "testing/recording_system_calls.h"
+#include "test_support/recording_system_calls.h"
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
@@ -29,7 +29,7 @@
 #include "fpu/floating_point_fault.h"
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 #endif
 
 namespace sphere::errors {

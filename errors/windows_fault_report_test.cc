@@ -14,7 +14,7 @@
 #include "console/text_stream.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
-#include "testing/processor_faults.h"
+#include "test_support/processor_faults.h"
 
 namespace sphere::errors {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/ratio_reporter.h"
+#include "test_support/ratio_reporter.h"
 
 namespace sphere::fpu {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
-#include "testing/expect_fault.h"
-#include "testing/extended_values.h"
+#include "test_support/expect_fault.h"
+#include "test_support/extended_values.h"
 
 namespace sphere::fpu {
 namespace {

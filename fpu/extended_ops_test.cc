@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/extended_values.h"
+#include "test_support/extended_values.h"
 
 namespace sphere::fpu {
 namespace {

@@ -17,7 +17,7 @@
 #include "fpu/extended.h"
 #include "fpu/extended_ops.h"
 #include "fpu/float_status.h"
-#include "testing/extended_values.h"
+#include "test_support/extended_values.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 

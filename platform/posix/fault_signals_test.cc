@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/child_process.h"
-#include "testing/fault_syndrome.h"
-#include "testing/processor_faults.h"
+#include "test_support/child_process.h"
+#include "test_support/fault_syndrome.h"
+#include "test_support/processor_faults.h"
 
 namespace sphere::platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/system_calls.h"
-#include "testing/child_process.h"
-#include "testing/renamed_copy.h"
+#include "test_support/child_process.h"
+#include "test_support/renamed_copy.h"
 
 namespace sphere::platform {
 namespace {

@@ -21,9 +21,9 @@
 
 #include "platform/posix/utf8.h"
 #include "platform/system_error.h"
-#include "testing/child_process.h"
-#include "testing/recording_system_calls.h"
-#include "testing/redirected_descriptor.h"
+#include "test_support/child_process.h"
+#include "test_support/recording_system_calls.h"
+#include "test_support/redirected_descriptor.h"
 
 namespace sphere::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/fault_signals.h"
-#include "testing/processor_faults.h"
+#include "test_support/processor_faults.h"
 
 namespace sphere::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "testing/temp_dir.h"
+#include "test_support/temp_dir.h"
 #include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "test_support/temp_dir.h"
 #include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {

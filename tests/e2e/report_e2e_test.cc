@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/renamed_copy.h"
-#include "testing/temp_dir.h"
+#include "test_support/renamed_copy.h"
+#include "test_support/temp_dir.h"
 #include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "testing/terminal_run.h"
+#include "test_support/terminal_run.h"
 #include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {

@@ -1,4 +1,4 @@
-#include "testing/renamed_copy.h"
+#include "test_support/renamed_copy.h"
 
 #include <sys/stat.h>
 

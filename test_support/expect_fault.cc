@@ -1,4 +1,4 @@
-#include "testing/expect_fault.h"
+#include "test_support/expect_fault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "testing/redirected_descriptor.h"
+#include "test_support/redirected_descriptor.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "testing/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "testing/ratio_reporter.h"
+#include "test_support/ratio_reporter.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "testing/terminal_run.h"
+#include "test_support/terminal_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace sphere::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process.h"
-#include "testing/temp_dir.h"
+#include "test_support/child_process.h"
+#include "test_support/temp_dir.h"
 
 namespace sphere::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 
 namespace sphere::test {
 

@@ -1,4 +1,4 @@
-#include "testing/extended_values.h"
+#include "test_support/extended_values.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "testing/recording_system_calls.h"
+#include "test_support/recording_system_calls.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "testing/fault_syndrome.h"
+#include "test_support/fault_syndrome.h"
 
 #if defined(__aarch64__)
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "testing/child_process.h"
+#include "test_support/child_process.h"
 #endif
 
 namespace sphere::test {

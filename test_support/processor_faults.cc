@@ -1,4 +1,4 @@
-#include "testing/processor_faults.h"
+#include "test_support/processor_faults.h"
 
 namespace sphere::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "testing/symbol_size.h"
+#include "test_support/symbol_size.h"
 
 #include <link.h>
 
