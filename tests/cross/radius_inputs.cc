@@ -151,7 +151,7 @@ std::string Spoil(Random& random, std::string token) {
   switch (random.Between(0, 3)) {
     case 0: return token.insert(at, 1, static_cast<char>(random.Between(0x80, 0xFF)));
     case 1: return token.insert(at, 1, random.Pick(std::vector<char>{',', '_', 'x', '#', '.', '+', '-', 'E', '/'}));
-    case 2: return token.insert(0, random.OneIn(2) ? "-" : "+").insert(0, "-");
+    case 2: return (random.OneIn(2) ? "--"s : "-+"s) + token;
     default: return token + (random.OneIn(2) ? "e" : "e-");
   }
 }
