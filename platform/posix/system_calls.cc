@@ -1,4 +1,7 @@
-#include "platform/posix/system_calls.h"
+// The real calls: the Windows operations on the POSIX descriptors 0, 1 and 2.
+// Handles are descriptors plus one. Reads and writes retry EINTR and wait out
+// EAGAIN with poll; failures set the mapped code that GetLastError gives.
+#include "platform/real_system_calls.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,7 +39,8 @@ bool WaitUntilReady(int fd, short events) {
 
 }  // namespace
 
-Handle PosixSystemCalls::GetStdHandle(int32_t which) {
+// Descriptor 0, 1 or 2; kNullHandle when it is not open.
+Handle RealSystemCalls::GetStdHandle(int32_t which) {
   if (which != kStdInputHandle && which != kStdOutputHandle && which != kStdErrorHandle) {
     last_error = kErrorInvalidHandle;
     return kInvalidHandleValue;
@@ -46,7 +50,8 @@ Handle PosixSystemCalls::GetStdHandle(int32_t which) {
   return fd + 1;
 }
 
-uint32_t PosixSystemCalls::GetFileType(Handle handle) {
+// fstat: a character device, a regular file as disk, anything else as pipe.
+uint32_t RealSystemCalls::GetFileType(Handle handle) {
   struct stat status {};
   if (fstat(DescriptorOf(handle), &status) < 0) {
     FailWithErrno();
@@ -57,7 +62,8 @@ uint32_t PosixSystemCalls::GetFileType(Handle handle) {
   return kFileTypePipe;
 }
 
-bool PosixSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
+// One read of up to count bytes; only a read of 0 bytes is the end of input.
+bool RealSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
   delivered = 0;
   const int fd = DescriptorOf(handle);
   for (;;) {
@@ -75,7 +81,9 @@ bool PosixSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, 
   }
 }
 
-bool PosixSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) {
+// Writes until every byte is out or a write fails; a write that takes none of a
+// non-empty request fails with no space (kErrorDiskFull), never spins.
+bool RealSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) {
   written = 0;
   const int fd = DescriptorOf(handle);
   while (written < count) {
@@ -99,23 +107,29 @@ bool PosixSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t c
   return true;
 }
 
-bool PosixSystemCalls::CloseHandle(Handle handle) {
+// close. An EINTR counts as closed: the descriptor is gone either way on Linux.
+bool RealSystemCalls::CloseHandle(Handle handle) {
   if (close(DescriptorOf(handle)) < 0 && errno != EINTR) return FailWithErrno();
   return true;
 }
 
-bool PosixSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
+// lseek from the present offset.
+bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
   if (lseek(DescriptorOf(handle), static_cast<off_t>(distance), SEEK_CUR) < 0) return FailWithErrno();
   return true;
 }
 
-uint32_t PosixSystemCalls::GetLastError() { return last_error; }
+// The code the last failing call of this thread set.
+uint32_t RealSystemCalls::GetLastError() { return last_error; }
 
-void PosixSystemCalls::ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
+// _exit.
+void RealSystemCalls::ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
 
-uint32_t PosixSystemCalls::GetACP() { return kCodePageUtf8; }
+// Always UTF-8.
+uint32_t RealSystemCalls::GetACP() { return kCodePageUtf8; }
 
-int32_t PosixSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
+// UTF-16 to UTF-8 for every code page the system knows.
+int32_t RealSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                                               int32_t capacity) {
   if ((code_page != kCodePageAnsi && code_page != kCodePageOem && code_page != kCodePageUtf8) || capacity < 0) {
     last_error = kErrorInvalidParameter;

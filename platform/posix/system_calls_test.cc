@@ -1,4 +1,4 @@
-#include "platform/posix/system_calls.h"
+#include "platform/real_system_calls.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -95,7 +95,7 @@ void Sleep(milliseconds ms) {
 }
 
 TEST(PosixGetStdHandle, GivesDescriptorPlusOneOrNullWhenTheDescriptorIsNotOpen) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
   Handle open0, closed0;
@@ -116,7 +116,7 @@ TEST(PosixGetStdHandle, GivesDescriptorPlusOneOrNullWhenTheDescriptorIsNotOpen) 
 }
 
 TEST(PosixGetStdHandle, RejectsOtherNumbersWithTheInvalidHandleCode) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   for (int32_t which : {-13, -9, 0, 1}) {
     EXPECT_EQ(calls.GetStdHandle(which), kInvalidHandleValue) << which;
     EXPECT_EQ(calls.GetLastError(), kErrorInvalidHandle);
@@ -124,7 +124,7 @@ TEST(PosixGetStdHandle, RejectsOtherNumbersWithTheInvalidHandleCode) {
 }
 
 TEST(PosixGetFileType, TellsCharacterDevicesFromFilesAndPipes) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -148,7 +148,7 @@ TEST(PosixGetFileType, TellsCharacterDevicesFromFilesAndPipes) {
 }
 
 TEST(PosixReadFile, DeliversWhatIsThereThenZeroAtTheEnd) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   ASSERT_EQ(write(pipe.writer(), "abc", 3), 3);
   pipe.CloseWriter();
@@ -161,7 +161,7 @@ TEST(PosixReadFile, DeliversWhatIsThereThenZeroAtTheEnd) {
 }
 
 TEST(PosixReadFile, RetriesWhenASignalInterruptsTheWait) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   // The writer sends long after the signal has cut into the wait.
   test::ForkedChild late([&] {
@@ -182,7 +182,7 @@ TEST(PosixReadFile, RetriesWhenASignalInterruptsTheWait) {
 }
 
 TEST(PosixReadFile, WaitsOnANonBlockingDescriptorUntilTheWriterSends) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   SetNonBlocking(pipe.reader());
   test::ForkedChild late([&] {
@@ -199,7 +199,7 @@ TEST(PosixReadFile, WaitsOnANonBlockingDescriptorUntilTheWriterSends) {
 
 // A reset is a read error, never the end of input: data the peer sent may be lost.
 TEST(PosixReadFile, AResetConnectionIsAReadError) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   int sockets[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   // Closing a socket with unread data resets its peer.
@@ -213,7 +213,7 @@ TEST(PosixReadFile, AResetConnectionIsAReadError) {
 }
 
 TEST(PosixReadFile, FailuresGiveTheMappedCode) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const int directory = open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
   uint8_t buffer[128];
@@ -232,7 +232,7 @@ class PosixWriteFileTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PosixWriteFileTest, CompletesShortWritesUntilEveryByteIsOut) {
   const bool non_blocking = GetParam();
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   if (non_blocking) SetNonBlocking(pipe.writer());
   std::string sent(1 << 20, '\0');
@@ -274,7 +274,7 @@ TEST_P(PosixWriteFileTest, CompletesShortWritesUntilEveryByteIsOut) {
 INSTANTIATE_TEST_SUITE_P(BlockingAndNot, PosixWriteFileTest, ::testing::Bool());
 
 TEST(PosixWriteFile, FailuresGiveTheMappedCode) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   const uint8_t bytes[3] = {'a', 'b', 'c'};
@@ -288,7 +288,7 @@ TEST(PosixWriteFile, FailuresGiveTheMappedCode) {
 }
 
 TEST(PosixCloseHandle, ClosesTheDescriptorAndFailsOnOneNotOpen) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const int fd = open("/dev/null", O_WRONLY);
   ASSERT_GE(fd, 0);
   EXPECT_TRUE(calls.CloseHandle(HandleOf(fd)));
@@ -298,12 +298,12 @@ TEST(PosixCloseHandle, ClosesTheDescriptorAndFailsOnOneNotOpen) {
 }
 
 TEST(PosixCodePage, TheSystemCodePageIsUtf8) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   EXPECT_EQ(calls.GetACP(), kCodePageUtf8);
 }
 
 TEST(PosixWideCharToMultiByte, AsksTheSizeThenFillsForEveryUtf8CodePage) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const std::u16string text = u"r\u00E9\u20AC";  // 1 + 2 + 3 bytes
   for (uint32_t code_page : {kCodePageAnsi, kCodePageOem, kCodePageUtf8}) {
     const int32_t size = calls.WideCharToMultiByte(code_page, text, nullptr, 0);
@@ -316,7 +316,7 @@ TEST(PosixWideCharToMultiByte, AsksTheSizeThenFillsForEveryUtf8CodePage) {
 
 // Only the report's code page writes a file name's escaped bytes back as they were.
 TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const std::u16string text{u's', char16_t{0xDCE9}, u'x', char16_t{0xDCFF}, char16_t{0xDBFF}};
   const struct {
     uint32_t code_page;
@@ -339,7 +339,7 @@ TEST(PosixWideCharToMultiByte, OnlyTheOemCodePageGivesEscapedBytesBack) {
 // unit (filled in one pass), the bytes and the count are the same, and nothing past them
 // is written.
 TEST(PosixWideCharToMultiByte, GivesTheSameBytesWhateverRoomTheBufferHas) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   const struct {
     std::u16string text;
     std::string expected;
@@ -363,7 +363,7 @@ TEST(PosixWideCharToMultiByte, GivesTheSameBytesWhateverRoomTheBufferHas) {
 }
 
 TEST(PosixWideCharToMultiByte, FailsForASmallBufferOrAnUnknownCodePage) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   uint8_t out[8];
   EXPECT_EQ(calls.WideCharToMultiByte(kCodePageUtf8, u"\u20AC\u20AC", out, 5), 0);
   EXPECT_EQ(calls.GetLastError(), kErrorInsufficientBuffer);

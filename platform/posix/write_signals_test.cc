@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/system_calls.h"
+#include "platform/real_system_calls.h"
 
 namespace sphere::platform {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // Writes one byte to fd through the stand-in and exits with the mapped code of the
 // failure (2 when the write succeeded); a signal that kills the process fails the test.
 [[noreturn]] void WriteOneByteAndExit(int fd) {
-  PosixSystemCalls calls;
+  RealSystemCalls calls;
   uint32_t written = 0;
   const bool ok = calls.WriteFile(fd + 1, reinterpret_cast<const uint8_t*>("x"), 1, written);
   _exit(ok ? 2 : static_cast<int>(calls.GetLastError()));

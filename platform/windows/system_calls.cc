@@ -1,4 +1,7 @@
-#include "platform/windows/system_calls.h"
+// The real calls on Windows: the Windows API itself.
+// Handles are the Windows handles' values (only their low 32 bits are significant, on
+// 64-bit Windows too); error codes are Windows' own, as GetLastError gives them.
+#include "platform/real_system_calls.h"
 
 #include <windows.h>
 
@@ -11,41 +14,50 @@ HANDLE ToWindows(Handle handle) { return LongToHandle(handle); }
 
 }  // namespace
 
-Handle WindowsSystemCalls::GetStdHandle(int32_t which) {
+// GetStdHandle; a process started without the handle gets the null handle.
+Handle RealSystemCalls::GetStdHandle(int32_t which) {
   const HANDLE handle = ::GetStdHandle(static_cast<DWORD>(which));
   if (handle == INVALID_HANDLE_VALUE) return kInvalidHandleValue;
   return HandleToLong(handle);
 }
 
-uint32_t WindowsSystemCalls::GetFileType(Handle handle) { return ::GetFileType(ToWindows(handle)); }
+// GetFileType: a console or the NUL device is a character device.
+uint32_t RealSystemCalls::GetFileType(Handle handle) { return ::GetFileType(ToWindows(handle)); }
 
-bool WindowsSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
+// One ReadFile; a console delivers its bytes in the console's code page.
+bool RealSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {
   DWORD got = 0;
   const bool ok = ::ReadFile(ToWindows(handle), buffer, count, &got, nullptr) != 0;
   delivered = ok ? got : 0;
   return ok;
 }
 
-bool WindowsSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) {
+// One WriteFile: on a synchronous handle it completes the whole request or fails.
+bool RealSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) {
   DWORD put = 0;
   const bool ok = ::WriteFile(ToWindows(handle), bytes, count, &put, nullptr) != 0;
   written = put;
   return ok;
 }
 
-bool WindowsSystemCalls::CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
+// CloseHandle.
+bool RealSystemCalls::CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
 
-bool WindowsSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
+// SetFilePointerEx with FILE_CURRENT; only for a disk file, where it is defined.
+bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
   LARGE_INTEGER move{};
   move.QuadPart = distance;
   return ::SetFilePointerEx(ToWindows(handle), move, nullptr, FILE_CURRENT) != 0;
 }
 
-uint32_t WindowsSystemCalls::GetLastError() { return ::GetLastError(); }
+// The thread's last-error code.
+uint32_t RealSystemCalls::GetLastError() { return ::GetLastError(); }
 
-uint32_t WindowsSystemCalls::GetACP() { return ::GetACP(); }
+// The system's ANSI code page.
+uint32_t RealSystemCalls::GetACP() { return ::GetACP(); }
 
-int32_t WindowsSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
+// WideCharToMultiByte with the code page as Windows knows it.
+int32_t RealSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out,
                                                 int32_t capacity) {
   // The API counts characters in an int.
   if (text.size() > static_cast<size_t>(INT_MAX)) {
@@ -56,6 +68,7 @@ int32_t WindowsSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16stri
                                reinterpret_cast<LPSTR>(out), capacity, nullptr, nullptr);
 }
 
-void WindowsSystemCalls::ExitProcess(uint32_t exit_code) { ::ExitProcess(exit_code); }
+// ExitProcess.
+void RealSystemCalls::ExitProcess(uint32_t exit_code) { ::ExitProcess(exit_code); }
 
 }  // namespace sphere::platform

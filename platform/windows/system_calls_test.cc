@@ -1,6 +1,6 @@
 // The real calls on Windows: handles as Windows gives them, Windows' own error codes and
 // real code pages.
-#include "platform/windows/system_calls.h"
+#include "platform/real_system_calls.h"
 
 #include <windows.h>
 
@@ -45,7 +45,7 @@ struct Pipe {
 };
 
 TEST(WindowsSystemCalls, AProcessWithoutAStandardHandleGetsTheNullHandleThatEveryCallRejects) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   const ReplacedStdHandle none(STD_OUTPUT_HANDLE, nullptr);
   const Handle handle = calls.GetStdHandle(kStdOutputHandle);
   ASSERT_EQ(handle, kNullHandle);
@@ -56,7 +56,7 @@ TEST(WindowsSystemCalls, AProcessWithoutAStandardHandleGetsTheNullHandleThatEver
 }
 
 TEST(WindowsSystemCalls, GivesTheStandardHandlesAsWindowsHasThem) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   EXPECT_EQ(calls.GetStdHandle(kStdInputHandle), Of(::GetStdHandle(STD_INPUT_HANDLE)));
   EXPECT_EQ(calls.GetStdHandle(kStdErrorHandle), Of(::GetStdHandle(STD_ERROR_HANDLE)));
   EXPECT_EQ(calls.GetStdHandle(42), kInvalidHandleValue);
@@ -64,7 +64,7 @@ TEST(WindowsSystemCalls, GivesTheStandardHandlesAsWindowsHasThem) {
 }
 
 TEST(WindowsSystemCalls, TheNulDeviceIsACharacterDeviceThatTakesEveryByte) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(nul, INVALID_HANDLE_VALUE);
   EXPECT_EQ(calls.GetFileType(Of(nul)), kFileTypeChar);
@@ -82,7 +82,7 @@ TEST(WindowsSystemCalls, TheNulDeviceIsACharacterDeviceThatTakesEveryByte) {
 }
 
 TEST(WindowsSystemCalls, ADiskFileGivesBackWhatWasWrittenThenTheEnd) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   wchar_t directory[MAX_PATH];
   wchar_t path[MAX_PATH];
   ASSERT_NE(::GetTempPathW(MAX_PATH, directory), 0u);
@@ -105,7 +105,7 @@ TEST(WindowsSystemCalls, ADiskFileGivesBackWhatWasWrittenThenTheEnd) {
 }
 
 TEST(WindowsSystemCalls, APipeIsAPipeAndItsBytesArriveAsWritten) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   EXPECT_EQ(calls.GetFileType(Of(pipe.read)), kFileTypePipe);
   uint32_t written = 0;
@@ -118,7 +118,7 @@ TEST(WindowsSystemCalls, APipeIsAPipeAndItsBytesArriveAsWritten) {
 
 // No mapping: the codes are those Windows gives for a pipe whose other end has gone.
 TEST(WindowsSystemCalls, APipeWhoseReaderHasGoneFailsTheWriteWithNoData) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   Pipe::Close(pipe.read);
   uint32_t written = 0;
@@ -127,7 +127,7 @@ TEST(WindowsSystemCalls, APipeWhoseReaderHasGoneFailsTheWriteWithNoData) {
 }
 
 TEST(WindowsSystemCalls, APipeWhoseWriterHasGoneFailsTheReadWithBrokenPipe) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   Pipe pipe;
   uint32_t written = 0;
   ASSERT_TRUE(calls.WriteFile(Of(pipe.write), reinterpret_cast<const uint8_t*>("7"), 1, written));
@@ -142,7 +142,7 @@ TEST(WindowsSystemCalls, APipeWhoseWriterHasGoneFailsTheReadWithBrokenPipe) {
 }
 
 TEST(WindowsSystemCalls, ConvertsWithTheRealCodePages) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   EXPECT_EQ(calls.GetACP(), ::GetACP());
   struct Case {
     uint32_t code_page;
@@ -165,7 +165,7 @@ TEST(WindowsSystemCalls, ConvertsWithTheRealCodePages) {
 }
 
 TEST(WindowsSystemCalls, AConversionIntoTooSmallABufferFails) {
-  WindowsSystemCalls calls;
+  RealSystemCalls calls;
   uint8_t out[3];
   EXPECT_EQ(calls.WideCharToMultiByte(kCodePageAnsi, u"zadejte r:", out, sizeof out), 0);
   EXPECT_EQ(calls.GetLastError(), static_cast<uint32_t>(ERROR_INSUFFICIENT_BUFFER));
