@@ -76,6 +76,16 @@ TEST(EndOfRun, WriteThatWritesNothingFails) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// Runs a shell script with the file as $0 and the program's command as "$@".
+ChildResult RunShellOverFile(const char* script, const std::string& file) {
+  std::vector<std::string> command = {"/bin/sh", "-c", script, file};
+  for (std::string& word : ProgramCommand(ProgramPath())) command.push_back(std::move(word));
+  CommandSetup setup;
+  setup.command = command;
+  setup.output = OutputKind::kPipe;
+  return test::RunCommand(setup);
+}
+
 // One file of radii serves runs one after another: each finds the file where the one
 // before stopped.
 TEST(EndOfRun, RunsFromOneFileEachTakeTheirOwnLines) {
@@ -94,12 +104,7 @@ TEST(EndOfRun, RunsFromOneFileEachTakeTheirOwnLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::WriteFile(radii, c.input);
-    std::vector<std::string> command = {"/bin/sh", "-c", "{ \"$@\"; \"$@\"; } < \"$0\"", radii};
-    for (std::string& word : ProgramCommand(ProgramPath())) command.push_back(std::move(word));
-    CommandSetup setup;
-    setup.command = command;
-    setup.output = OutputKind::kPipe;
-    const ChildResult run = test::RunCommand(setup);
+    const ChildResult run = RunShellOverFile("{ \"$@\"; \"$@\"; } < \"$0\"", radii);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
   }
@@ -122,12 +127,7 @@ TEST(EndOfRun, LeavesTheRestOfTheFileForTheNextReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::WriteFile(radii, c.input);
-    std::vector<std::string> command = {"/bin/sh", "-c", "{ \"$@\" >/dev/null; cat; } < \"$0\"", radii};
-    for (std::string& word : ProgramCommand(ProgramPath())) command.push_back(std::move(word));
-    CommandSetup setup;
-    setup.command = command;
-    setup.output = OutputKind::kPipe;
-    const ChildResult run = test::RunCommand(setup);
+    const ChildResult run = RunShellOverFile("{ \"$@\" >/dev/null; cat; } < \"$0\"", radii);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, c.rest);
   }
