@@ -30,6 +30,9 @@ bool CanInjectFailures() {
 
 TEST(EndOfRun, CloseOfStandardOutputIsChecked) {
   if (!CanInjectFailures()) GTEST_SKIP() << "needs strace and a natively run program";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer build's program is dynamic: the loader's own closes would take the error";
+#endif
   struct Case {
     const char* error;    // what close gives
     int exit_code;

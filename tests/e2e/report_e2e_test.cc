@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "test_support/renamed_copy.h"
@@ -299,7 +300,12 @@ TEST(ReportModule, IsTheNameTheProgramWasStartedAs) {
     const ChildResult run = test::RunCommand(setup);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "zadejte r:");
-    EXPECT_TRUE(IsReport(run.err, c.module, "EInOutError", "Invalid numeric input.")) << run.err;
+    std::string err = run.err;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's runtime, not the program, warns that /proc cannot give a long path.
+    err = std::regex_replace(err, std::regex("==[0-9]+==WARNING: reading executable name[^\n]*\n"), "");
+#endif
+    EXPECT_TRUE(IsReport(err, c.module, "EInOutError", "Invalid numeric input.")) << run.err;
   }
 }
 
