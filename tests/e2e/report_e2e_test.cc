@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "test_support/renamed_copy.h"
@@ -303,7 +302,11 @@ TEST(ReportModule, IsTheNameTheProgramWasStartedAs) {
     std::string err = run.err;
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's runtime, not the program, warns that /proc cannot give a long path.
-    err = std::regex_replace(err, std::regex("==[0-9]+==WARNING: reading executable name[^\n]*\n"), "");
+    if (const size_t at = err.find("WARNING: reading executable name"); at != std::string::npos) {
+      const size_t line = err.rfind('\n', at);
+      const size_t from = line == std::string::npos ? 0 : line + 1;
+      err.erase(from, err.find('\n', at) + 1 - from);
+    }
 #endif
     EXPECT_TRUE(IsReport(err, c.module, "EInOutError", "Invalid numeric input.")) << run.err;
   }
