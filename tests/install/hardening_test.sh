@@ -12,13 +12,20 @@ failed=0
 
 report=$(hardening-check "$program" 2>&1 || true)
 echo "$report"
-for line in 'Read-only relocations: yes' 'Immediate binding: yes'; do
+expected=('Read-only relocations: yes' 'Immediate binding: yes')
+# A plain static program (s390x) has no dynamic section: nothing is bound at run time, so
+# there is no binding to make immediate.
+if ! "$objdump" -p "$program" | grep -q '^Dynamic Section:'; then
+  echo "no dynamic section: immediate binding does not apply"
+  expected=('Read-only relocations: yes')
+fi
+for line in "${expected[@]}"; do
   grep -qF "$line" <<<"$report" || { echo "hardening-check does not say '$line'"; failed=1; }
 done
 
 disassembly=$("$objdump" -d --no-show-raw-insn "$program")
 # Functions (mangled names) that call the stack protector's failure handler.
-protected=$(awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /(call|bl)[ \t].*<__stack_chk_fail/ {print name}' \
+protected=$(awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /(call|bl|brasl)[ \t].*<__stack_chk_fail/ {print name}' \
   <<<"$disassembly" | tr -d '<>:' | sort -u)
 echo "$(grep -c '^_ZN6sphere' <<<"$protected" || true) of our functions check the stack canary"
 # PutText and RealToText build their texts in arrays on the stack.
