@@ -391,14 +391,15 @@ Image ImageHolding(const void* address) {
   return image;
 }
 
-std::u16string FromDouble(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+// ASCII text as UTF-16, unit for unit.
+std::u16string WidenAscii(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
-std::u16string FileNameOf(const std::string& path) { return FromDouble(path.substr(path.rfind('/') + 1)); }
+std::u16string FileNameOf(const std::string& path) { return WidenAscii(path.substr(path.rfind('/') + 1)); }
 
 std::u16string WideHex8(uintptr_t value) {
   char text[9];
   snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value & 0xFFFFFFFF));
-  return FromDouble(text);
+  return WidenAscii(text);
 }
 
 // The report as it must read.
