@@ -24,7 +24,7 @@ ran_as() {  # build directory
 }
 
 for t in "${targets[@]}"; do
-  cmake -S . -B "build/$t" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "build/$t" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$t-linux-gnu.cmake"
   cmake --build "build/$t" -j "$jobs"
   ctest --test-dir "build/$t" -j "$jobs" --output-on-failure || failures+=("$t unit tests")
@@ -34,7 +34,7 @@ done
 # Where this kernel runs 32-bit x86 programs itself, the end-to-end tests run once more under
 # qemu-i386, the way a kernel without 32-bit support runs them: both ways on every host.
 if [[ $(ran_as build/i686) == natively ]]; then
-  cmake -S . -B build/i686-qemu -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B build/i686-qemu -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake -DSPHERE_FORCE_QEMU=ON
   cmake --build build/i686-qemu -j "$jobs" --target sphere_e2e_test
   ctest --test-dir build/i686-qemu -L e2e -j "$jobs" --output-on-failure ||

@@ -9,7 +9,7 @@ seconds=${1:-20}
 targets=()
 for corpus_dir in tests/fuzz/*/; do targets+=("$(basename "$corpus_dir")"); done
 
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_FUZZ=ON \
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_FUZZ=ON -DSPHERE_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
 

@@ -12,7 +12,7 @@ jobs=$(nproc)
 
 run_suite() {  # name, extra cmake arguments...
   local dir="build/$1"; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DSPHERE_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }

@@ -17,7 +17,7 @@ start=$(date +%s)
 
 build() {  # target, build targets...
   local dir="build/$1"; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$(basename "$dir").cmake"
   cmake --build "$dir" -j "$jobs" "$@"
 }

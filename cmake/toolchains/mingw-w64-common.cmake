@@ -20,8 +20,7 @@ if(NOT EXISTS "${_sphere_boost_include}/boost")
   file(MAKE_DIRECTORY "${_sphere_boost_include}")
   file(CREATE_LINK /usr/include/boost "${_sphere_boost_include}/boost" SYMBOLIC)
 endif()
-set(Boost_INCLUDE_DIR "${_sphere_boost_include}" CACHE PATH "Boost headers for the Windows build")
-set(Boost_NO_BOOST_CMAKE ON)
+set(SPHERE_BOOST_INCLUDE_DIR "${_sphere_boost_include}" CACHE PATH "Boost headers for the Windows build")
 
 # Programs run under Wine, in a prefix of the build tree's own, made here once so that
 # no parallel test run has to make it.

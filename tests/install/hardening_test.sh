@@ -24,8 +24,9 @@ for line in "${expected[@]}"; do
 done
 
 disassembly=$("$objdump" -d --no-show-raw-insn "$program")
-# Functions (mangled names) that call the stack protector's failure handler.
-protected=$(awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /(call|bl|brasl)[ \t].*<__stack_chk_fail/ {print name}' \
+# Functions (mangled names) that call the stack protector's failure handler; LLVM's objdump
+# writes the x86-64 call as callq.
+protected=$(awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /(callq?|bl|brasl)[ \t].*<__stack_chk_fail/ {print name}' \
   <<<"$disassembly" | tr -d '<>:' | sort -u)
 echo "$(grep -c '^_ZN6sphere' <<<"$protected" || true) of our functions check the stack canary"
 # PutText and RealToText build their texts in arrays on the stack.
