@@ -7,12 +7,13 @@
 # after " at " in the report's first line (code layout differs between targets).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/verdict.sh
 source scripts/lib/comparison.sh
 scripts/install_deps.sh
 jobs=$(nproc)
 targets=(i686 aarch64 s390x)
 inputs=2000
-failures=()
+work=build/cross
 
 how_ran=()  # one line per suite: natively, or under which emulator
 
@@ -27,7 +28,7 @@ for t in "${targets[@]}"; do
   cmake -S . -B "build/$t" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$t-linux-gnu.cmake"
   cmake --build "build/$t" -j "$jobs"
-  ctest --test-dir "build/$t" -j "$jobs" --output-on-failure || failures+=("$t unit tests")
+  ctest_suite "$t unit tests" "build/$t" -j "$jobs" || true
   how_ran+=("$t: unit suite and comparison ran $(ran_as "build/$t")")
 done
 
@@ -37,33 +38,33 @@ if [[ $(ran_as build/i686) == natively ]]; then
   cmake -S . -B build/i686-qemu -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake -DSPHERE_FORCE_QEMU=ON
   cmake --build build/i686-qemu -j "$jobs" --target sphere_e2e_test
-  ctest --test-dir build/i686-qemu -L e2e -j "$jobs" --output-on-failure ||
-    failures+=("i686 end-to-end tests under qemu-i386")
+  ctest_suite "i686 end-to-end tests under qemu-i386" build/i686-qemu -L e2e -j "$jobs" || true
   how_ran+=("i686: end-to-end tests also ran $(ran_as build/i686-qemu) (forced)")
 fi
 
-build_native
-work=build/cross
-make_inputs
+build_native "$jobs"
+make_inputs "$work" "$inputs"
 
 # The command that runs each build's program: the native one directly, the others through
 # the emulator their CMake toolchain chose (none when the host runs the target itself).
-declare -A launcher=([native]=build/release/dialogue/sphere)
+builds=("native=build/release/dialogue/sphere")
 for t in "${targets[@]}"; do
-  launcher[$t]="$(emulator_of "build/$t") build/$t/dialogue/sphere"
+  builds+=("$t=$(emulator_of "build/$t") build/$t/dialogue/sphere")
 done
-compared=("${targets[@]}")
 
 # The 8 offset digits after " at " masked: code layout differs between targets.
 mask_report() {  # build, output prefix
   LC_ALL=C sed -E '1s/ at [0-9A-F]{8}\./ at ########./' "$2.raw" >"$2.err"
 }
+# The runs need no check beyond the comparison with the native one.
+no_check() { :; }
 
-compare_all
-echo "cross-check: $ran inputs, $differences differences" \
-  "($normal normal ends, $reported reported errors, $((ran - normal - reported)) other; ${compare_seconds}s)"
+compare_all "$work" "$jobs" mask_report no_check "${builds[@]}"
+ran=$(figure "$work" ran) normal=$(figure "$work" normal) reported=$(figure "$work" reported)
+echo "cross-check: $ran inputs, $(figure "$work" differences) differences ($normal normal ends," \
+  "$reported reported errors, $((ran - normal - reported)) other; $(figure "$work" seconds)s)"
 
 printf 'cross-check: %s\n' "${how_ran[@]}"
 
-check_comparison
+check_comparison "$work" "$inputs" "cross comparison"
 finish cross-check

@@ -4,6 +4,7 @@
 # Usage: scripts/fuzz.sh [seconds per target, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/verdict.sh
 seconds=${1:-20}
 # Every target has a seed corpus under tests/fuzz named after it.
 targets=()
@@ -26,7 +27,9 @@ for target in "${targets[@]}"; do
   flags=()
   if [[ -f "tests/fuzz/$target.flags" ]]; then read -ra flags < "tests/fuzz/$target.flags"; fi
   "$binary" "${flags[@]}" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$target-" "$corpus"
+    -artifact_prefix="$artifacts/$target-" "$corpus" ||
+    fail "$target found a failing input, kept as $artifacts/$target-*"
   rm -rf "$corpus"
   trap - EXIT
 done
+finish fuzz

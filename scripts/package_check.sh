@@ -5,6 +5,7 @@
 # the package of the two builds must be the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/verdict.sh
 scripts/install_deps.sh
 jobs=$(nproc)
 start=$(date +%s)
@@ -29,22 +30,18 @@ build() {
 build "${trees[0]}" 022 UTC C
 build "${trees[1]}" 002 Pacific/Chatham C.utf8
 
-failures=()
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "${trees[0]}/out/CMakeCache.txt")
 architecture=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "${trees[0]}/out/CPackConfig.cmake")
 for file in dialogue/sphere "sphere_${version}_$architecture.deb"; do
   if cmp "${trees[0]}/out/$file" "${trees[1]}/out/$file"; then
     echo "package-check: $file identical ($(sha256sum <"${trees[0]}/out/$file" | cut -c1-16)...)"
   else
-    failures+=("$file")
+    fail "the two builds' $file differ (kept in $work)"
     if [[ $file == *.deb ]]; then
       diff <(dpkg-deb -c "${trees[0]}/out/$file") <(dpkg-deb -c "${trees[1]}/out/$file") || true
     fi
   fi
 done
 echo "package-check: SOURCE_DATE_EPOCH $epoch; $(($(date +%s) - start))s"
-if ((${#failures[@]})); then
-  echo "package-check: the two builds differ: ${failures[*]} (kept in $work)"
-  exit 1
-fi
+finish package-check
 rm -rf "$work"

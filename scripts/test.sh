@@ -1,25 +1,61 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build (its package checked with lintian, its
-# program's hardening), the same suite under ASan + UBSan, two builds of the program and
-# its package in different directories that must give the same bytes,
-# each fuzz target for a short bounded time on its seed corpus, then the 32-bit x86,
-# AArch64 and s390x builds with their suites and a byte-for-byte comparison of their output, then
-# the same for the Windows builds under Wine.
+# Builds and runs every test, in stages: an optimised build (its package checked with lintian,
+# its program's hardening), the same suite under ASan + UBSan, two builds of the program and
+# its package in different directories that must give the same bytes, each fuzz target for a
+# short bounded time on its seed corpus, then the 32-bit x86, AArch64 and s390x builds with
+# their suites and a byte-for-byte comparison of their output, then the same for the Windows
+# builds under Wine. A stage that fails does not stop the next; the last lines give each
+# stage's time and name every failure, suite and test, so that the end of a log is enough.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/verdict.sh
 scripts/install_deps.sh
 jobs=$(nproc)
+mkdir -p build
+SPHERE_FAILURE_LOG=$PWD/build/failures.log
+export SPHERE_FAILURE_LOG
+: >"$SPHERE_FAILURE_LOG"
+times=()
+failed_stages=()
 
-run_suite() {  # name, extra cmake arguments...
-  local dir="build/$1"; shift
-  cmake -S . -B "$dir" -G Ninja -DSPHERE_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+# Runs one stage; a failure that named nothing else is the stage's own.
+stage() {  # name, command...
+  local name=$1 start status=0 before
+  shift
+  echo "== $name"
+  start=$(date +%s)
+  before=$(wc -l <"$SPHERE_FAILURE_LOG")
+  "$@" || status=$?
+  times+=("$name $(($(date +%s) - start))s")
+  if ((status != 0)); then
+    failed_stages+=("$name")
+    if (($(wc -l <"$SPHERE_FAILURE_LOG") == before)); then
+      echo "$name: ended with status $status (its output above says why)" >>"$SPHERE_FAILURE_LOG"
+    fi
+  fi
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=Release
-run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
-scripts/package_check.sh
-scripts/fuzz.sh 15
-scripts/cross_check.sh
-scripts/windows_check.sh
+# A build tree's whole suite. Chained with &&: errexit does not hold in a function that
+# stage calls in a condition.
+suite() {  # name, extra cmake arguments...
+  local dir="build/$1" name=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DSPHERE_WERROR=ON "$@" &&
+    cmake --build "$dir" -j "$jobs" &&
+    ctest_suite "$name suite" "$dir" -j "$jobs"
+}
+
+stage release suite release -DCMAKE_BUILD_TYPE=Release
+stage sanitize suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
+stage package-check scripts/package_check.sh
+stage fuzz scripts/fuzz.sh 15
+stage cross-check scripts/cross_check.sh
+stage windows-check scripts/windows_check.sh
+
+echo "test: stage times: $(printf '%s, ' "${times[@]}" | sed 's/, $//')"
+if ((${#failed_stages[@]})); then
+  sed 's/^/test: failed: /' "$SPHERE_FAILURE_LOG"
+  echo "test: ${#failed_stages[@]} stage(s) failed: ${failed_stages[*]}"
+  exit 1
+fi
+echo "test: every stage passed"

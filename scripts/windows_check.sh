@@ -8,12 +8,15 @@
 # "sphere" on Linux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/verdict.sh
 source scripts/lib/comparison.sh
 scripts/install_deps.sh
 jobs=$(nproc)
 inputs=${1:-600}
-failures=()
+work=build/windows-check
 start=$(date +%s)
+# The probe's own exit status where it starts: sphere.exe's 1 would also be its error status.
+kProbeStarted=42
 
 build() {  # target, build targets...
   local dir="build/$1"; shift
@@ -23,29 +26,29 @@ build() {  # target, build targets...
 }
 
 build x86_64-w64-mingw32
-ctest --test-dir build/x86_64-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x64 unit tests")
+ctest_suite "x64 unit tests" build/x86_64-w64-mingw32 -j "$jobs" || true
 # The release zip: sphere.exe, the text on how to run it and the license, nothing else.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/x86_64-w64-mingw32/CMakeCache.txt)
 zip_listing=$(cd build/x86_64-w64-mingw32 && cpack -G ZIP >/dev/null &&
   cmake -E tar tf "sphere-$version-win64.zip" | sort | tr '\n' ' ')
-[[ $zip_listing == "LICENSE.txt README.txt sphere.exe " ]] || failures+=("the zip holds: $zip_listing")
+[[ $zip_listing == "LICENSE.txt README.txt sphere.exe " ]] || fail "the zip holds: $zip_listing"
 
 # The x86 program always; its test programs only where they can run.
 build i686-w64-mingw32 --target sphere start_probe
-# A 32-bit Windows program starts only where Wine has its 32-bit half; the probe's own
-# exit status says so (sphere.exe's 1 would also be its error status).
+# A 32-bit Windows program starts only where Wine has its 32-bit half.
 emulator32=$(emulator_of build/i686-w64-mingw32)
 probe_status=0
 # shellcheck disable=SC2086  # the emulator is a command line of several words
 $emulator32 build/i686-w64-mingw32/tests/start_probe.exe >/dev/null 2>&1 || probe_status=$?
-compared=(win64)
-if ((probe_status == 42)); then
+emulator64=$(emulator_of build/x86_64-w64-mingw32)
+compared=("win64=$emulator64 build/x86_64-w64-mingw32/dialogue/sphere.exe")
+if ((probe_status == kProbeStarted)); then
   cmake --build build/i686-w64-mingw32 -j "$jobs"
-  ctest --test-dir build/i686-w64-mingw32 -j "$jobs" --output-on-failure || failures+=("x86 unit tests")
-  compared+=(win32)
+  ctest_suite "x86 unit tests" build/i686-w64-mingw32 -j "$jobs" || true
+  compared+=("win32=$emulator32 build/i686-w64-mingw32/dialogue/sphere.exe")
 else
   echo "windows-check: x86 unit tests and comparison skipped: this host does not start 32-bit" \
-    "Windows programs (the probe ended with $probe_status, not 42)"
+    "Windows programs (the probe ended with $probe_status, not $kProbeStarted)"
 fi
 
 # Both .exe files with DEP (NX_COMPAT, 0x100) and ASLR (DYNAMIC_BASE, 0x40), and the x64 one
@@ -56,55 +59,49 @@ for pair in "x86_64-w64-mingw32 0x160" "i686-w64-mingw32 0x140"; do
   flags=$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$header")
   echo "windows-check: $triple sphere.exe DllCharacteristics ${flags:-missing}"
   [[ $flags =~ ^[0-9a-fA-F]+$ ]] && (((0x$flags & required) == required)) ||
-    failures+=("$triple sphere.exe DllCharacteristics ${flags:-missing}, needs $required")
+    fail "$triple sphere.exe DllCharacteristics ${flags:-missing}, needs $required"
 done
 
-build_native
-work=build/windows-check
-make_inputs
+build_native "$jobs"
+make_inputs "$work" "$inputs"
 
-emulator64=$(emulator_of build/x86_64-w64-mingw32)
-declare -A launcher=([native]=build/release/dialogue/sphere
-  [win64]="$emulator64 build/x86_64-w64-mingw32/dialogue/sphere.exe"
-  [win32]="$emulator32 build/i686-w64-mingw32/dialogue/sphere.exe")
-declare -A module=([native]=sphere [win64]=sphere.exe [win32]=sphere.exe)
-
-# The module name and the offset masked; a report naming another module leaves
-# PREFIX.module, a difference of its own.
+# The module name and the offset masked.
 mask_report() {  # build, output prefix
-  if [[ -s "$2.raw" ]] && ! head -n 1 "$2.raw" | grep -q " in module ${module[$1]} at "; then
-    echo "module name" >"$2.module"
-  fi
   LC_ALL=C sed -E '1s/ in module [^ ]+ at [0-9A-F]{8}\./ in module # at ########./' "$2.raw" >"$2.err"
 }
 
 # Once in a few thousand runs under Wine, sphere.exe ends with status 1 having written
 # nothing at all, not even the prompt that every run writes first into its regular file,
 # and the same run repeated behaves. Such a run is kept, counted and repeated, at most
-# twice; a third silent end is a difference like any other.
-settle_run() {  # build, input file, output prefix, input name, shard
-  local retry dir
+# twice; a third silent end is a difference like any other. A report must name the
+# module as the build's own: "sphere.exe" under Wine, "sphere" on Linux.
+check_run() {  # build, input file, output prefix, input name, shard
+  local retry dir command module=sphere.exe spec
   dir=$(dirname "$3")
-  [[ $1 != native ]] || return 0
-  for retry in 1 2; do
-    [[ -s "$dir/native.out" && ! -s "$3.out" && ! -s "$3.raw" ]] || break
-    mkdir -p "$work/retried/$4-$1-$retry"
-    cp "$2" "$3".* "$work/retried/$4-$1-$retry/"
-    echo "$4 $1" >>"$work/retried-$5.log"
-    run_one "$1" "$2" "$3"
-  done
-}
-
-run_differences() {  # build, output prefix
-  [[ ! -e "$2.module" ]] || echo "names another module"
+  if [[ $1 == native ]]; then
+    module=sphere
+  else
+    for spec in "${compared[@]}"; do [[ ${spec%%=*} != "$1" ]] || command=${spec#*=}; done
+    for retry in 1 2; do
+      [[ -s "$dir/native.out" && ! -s "$3.out" && ! -s "$3.raw" ]] || break
+      mkdir -p "$work/retried/$4-$1-$retry"
+      cp "$2" "$3".* "$work/retried/$4-$1-$retry/"
+      echo "$4 $1" >>"$work/retried-$5.log"
+      run_one "$command" "$2" "$3"
+    done
+  fi
+  if [[ -s "$3.raw" ]] && ! head -n 1 "$3.raw" | grep -q " in module $module at "; then
+    echo "names another module"
+  fi
 }
 
 for ((s = 0; s < jobs; s++)); do : >"$work/retried-$s.log"; done
-compare_all
+compare_all "$work" "$jobs" mask_report check_run "native=build/release/dialogue/sphere" "${compared[@]}"
 retried=$(cat "$work"/retried-*.log | wc -l)
-echo "windows-check: $ran inputs to ${compared[*]}, $differences differences ($normal normal ends, $reported reported errors;" \
+echo "windows-check: $(figure "$work" ran) inputs to ${compared[*]%%=*}, $(figure "$work" differences)" \
+  "differences ($(figure "$work" normal) normal ends, $(figure "$work" reported) reported errors;" \
   "$retried silent runs under Wine repeated, kept in $work/retried;" \
-  "comparison ${compare_seconds}s, whole Windows part $(($(date +%s) - start))s)"
+  "comparison $(figure "$work" seconds)s, whole Windows part $(($(date +%s) - start))s)"
 
-check_comparison
+check_comparison "$work" "$inputs" "Windows comparison"
 finish windows-check

@@ -1,26 +1,15 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2154  # jobs, inputs, work, launcher, compared: set by the sourcing script
 # The comparison of the native `sphere` with other builds, sourced by scripts/cross_check.sh
 # and scripts/windows_check.sh: generated radius inputs, each run by every build in shards,
 # stdout, exit code and masked stderr compared byte for byte with the native run, and the
 # thresholds that show the inputs reached both the normal end and the error report.
-#
-# The sourcing script sets:
-#   jobs       the number of shards run at once
-#   inputs     how many inputs to generate
-#   work       the directory of the inputs, the runs and the differences
-#   failures   an array that the checks append to
-#   launcher   an associative array: build name -> command line that runs its program
-#                (a build of the name "native" is the reference)
-#   compared   an array of the build names compared with the native one
-# and defines:
-#   mask_report BUILD PREFIX        writes PREFIX.err from PREFIX.raw, the report's
-#                                   first line masked where builds may differ
-# and where it needs them:
-#   settle_run BUILD INPUT PREFIX NAME SHARD
-#                                   after a run (native too): may repeat it
-#   run_differences BUILD PREFIX    prints a line for each difference of its own that one
-#                                   run shows (checks no comparison with native makes)
+# Everything a function needs comes in as arguments; the comparison's figures go to one
+# file, WORK/figures, which check_comparison reads.
+
+# A comparison of runs that all fail alike proves nothing: at least 1 input in
+# kMinNormalShare must end normally, and 1 in kMinReportedShare with a reported error.
+kMinNormalShare=5
+kMinReportedShare=10
 
 # The emulator a build's toolchain chose, as words of a command line; empty when none.
 emulator_of() {  # build directory
@@ -28,53 +17,54 @@ emulator_of() {  # build directory
 }
 
 # The native program and the input generator, in build/release.
-build_native() {
+build_native() {  # parallel jobs
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release -j "$jobs" --target sphere radius_inputs
+  cmake --build build/release -j "$1" --target sphere radius_inputs
 }
 
-# A fresh work directory with the inputs.
-make_inputs() {
-  rm -rf "$work"
-  mkdir -p "$work/inputs" "$work/differences"
-  build/release/tests/radius_inputs "$inputs" "$work/inputs"
+# A fresh work directory with COUNT inputs.
+make_inputs() {  # work directory, count
+  rm -rf "$1"
+  mkdir -p "$1/inputs" "$1/differences"
+  build/release/tests/radius_inputs "$2" "$1/inputs"
 }
 
-# Runs one build on one input; leaves PREFIX.out, PREFIX.raw (stderr), PREFIX.err (masked)
-# and PREFIX.code.
-run_one() {  # build, input file, output prefix
+# Runs one program on one input; leaves PREFIX.out, PREFIX.raw (stderr) and PREFIX.code.
+run_one() {  # command line, input file, output prefix
   local code=0
-  # shellcheck disable=SC2086  # the launcher is a command line of several words
-  timeout 60 ${launcher[$1]} <"$2" >"$3.out" 2>"$3.raw" || code=$?
+  # shellcheck disable=SC2086  # the command line has several words
+  timeout 60 $1 <"$2" >"$3.out" 2>"$3.raw" || code=$?
   echo "$code" >"$3.code"
-  mask_report "$1" "$3"
 }
 
 # Runs every input of one shard on every build; appends a line per difference to the
-# shard's log and keeps an input with differences and all its runs.
-compare_shard() {  # shard number, shard count
-  local shard=$1 count=$2 i=0 input name dir build kind
+# shard's log and keeps an input with differences and all its runs. The caller's
+# functions: MASK BUILD PREFIX writes PREFIX.err from PREFIX.raw, the report's first line
+# masked where builds may differ; CHECK BUILD INPUT PREFIX NAME SHARD may repeat a run and
+# prints a line for each difference of its own that the run shows.
+compare_shard() {  # work, shard, shard count, mask function, check function, name=command...
+  local work=$1 shard=$2 count=$3 mask=$4 check=$5 i=0 input name dir spec build kind
+  shift 5
   : >"$work/differences-$shard.log"
+  : >"$work/outcomes-$shard.log"
   for input in "$work"/inputs/*.in; do
     if ((i++ % count != shard)); then continue; fi
     name=$(basename "$input" .in)
     dir="$work/run-$shard"
     rm -rf "$dir"
     mkdir -p "$dir"
-    for build in native "${compared[@]}"; do
-      run_one "$build" "$input" "$dir/$build"
-      if declare -F settle_run >/dev/null; then
-        settle_run "$build" "$input" "$dir/$build" "$name" "$shard"
-      fi
+    for spec in "$@"; do
+      build=${spec%%=*}
+      run_one "${spec#*=}" "$input" "$dir/$build"
+      "$check" "$build" "$input" "$dir/$build" "$name" "$shard" | sed "s/^/$name: $build /" \
+        >>"$work/differences-$shard.log"
+      "$mask" "$build" "$dir/$build"
       if [[ $build != native ]]; then
         for kind in out code err; do
           if ! cmp -s "$dir/native.$kind" "$dir/$build.$kind"; then
             echo "$name: $build $kind differs" >>"$work/differences-$shard.log"
           fi
         done
-      fi
-      if declare -F run_differences >/dev/null; then
-        run_differences "$build" "$dir/$build" | sed "s/^/$name: $build /" >>"$work/differences-$shard.log"
       fi
     done
     if grep -q "^$name:" "$work/differences-$shard.log"; then
@@ -87,36 +77,39 @@ compare_shard() {  # shard number, shard count
   done
 }
 
-# Runs all shards at once; sets compare_seconds, differences, normal, reported and ran,
-# and prints the first 50 differences.
-compare_all() {
-  local start s
+# Runs the builds on all inputs in SHARDS shards at once, the first build (named native)
+# being the reference; prints the first 50 differences and writes WORK/figures: seconds,
+# ran, differences, normal, reported, first (the first difference's line, empty if none).
+compare_all() {  # work, shards, mask function, check function, name=command...
+  local work=$1 shards=$2 start s
+  shift 2
   start=$(date +%s)
-  for ((s = 0; s < jobs; s++)); do compare_shard "$s" "$jobs" & done
+  for ((s = 0; s < shards; s++)); do compare_shard "$work" "$s" "$shards" "$@" & done
   wait
-  # shellcheck disable=SC2034  # read by the sourcing script
-  compare_seconds=$(($(date +%s) - start))
-  differences=$(cat "$work"/differences-*.log | wc -l)
   cat "$work"/differences-*.log | sed -n 1,50p  # reads all: no SIGPIPE under pipefail
-  normal=$(cat "$work"/outcomes-*.log | awk '$2 == 0' | wc -l)
-  reported=$(cat "$work"/outcomes-*.log | awk '$2 == 1 && $3 == "Exception_"' | wc -l)
-  ran=$(cat "$work"/outcomes-*.log | wc -l)
+  {
+    echo "seconds=$(($(date +%s) - start))"
+    echo "ran=$(cat "$work"/outcomes-*.log | wc -l)"
+    echo "differences=$(cat "$work"/differences-*.log | wc -l)"
+    echo "normal=$(awk '$2 == 0' "$work"/outcomes-*.log | wc -l)"
+    echo "reported=$(awk '$2 == 1 && $3 == "Exception_"' "$work"/outcomes-*.log | wc -l)"
+    echo "first=$(sort "$work"/differences-*.log | sed -n 1p)"
+  } >"$work/figures"
 }
 
-# Appends to failures what the comparison's figures fall short of.
-check_comparison() {
-  ((ran == inputs)) || failures+=("only $ran of $inputs inputs ran")
-  ((differences == 0)) || failures+=("$differences differences, kept in $work/differences")
-  # A comparison of runs that all fail alike proves nothing: the inputs must reach both the
-  # normal end and the error report in good numbers.
-  ((normal * 5 >= inputs)) || failures+=("only $normal normal ends")
-  ((reported * 10 >= inputs)) || failures+=("only $reported reported errors")
+# One figure of a comparison.
+figure() {  # work, name
+  sed -n "s/^$2=//p" "$1/figures"
 }
 
-# Ends the script: status 1 with the failures listed, if any.
-finish() {  # the summary lines' prefix
-  if ((${#failures[@]})); then
-    echo "$1: failed: ${failures[*]}"
-    exit 1
-  fi
+# Records as failures what the comparison's figures fall short of.
+check_comparison() {  # work, inputs generated, the failures' prefix
+  local work=$1 inputs=$2 ran differences normal reported
+  ran=$(figure "$work" ran) differences=$(figure "$work" differences)
+  normal=$(figure "$work" normal) reported=$(figure "$work" reported)
+  ((ran == inputs)) || fail "$3: only $ran of $inputs inputs ran"
+  ((differences == 0)) ||
+    fail "$3: $differences differences, the first: $(figure "$work" first); kept in $work/differences"
+  ((normal * kMinNormalShare >= inputs)) || fail "$3: only $normal normal ends"
+  ((reported * kMinReportedShare >= inputs)) || fail "$3: only $reported reported errors"
 }
