@@ -15,4 +15,13 @@ if wineserver -p60 >/dev/null 2>&1 9>&-; then  # status 2: one is running alread
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
 fi
 exec 9>&-
+# Wine maps its shared user data at one fixed address. With the address space randomized,
+# something else sits there now and then (about once in 2,000 starts here), and Wine ends
+# with status 1 before the program runs, writing "failed to map the shared user data"
+# (c0000018, conflicting addresses) only where its error messages are on. Without
+# randomization the layout is the same at every start, this one's and that of each process
+# it starts (a death test's child), so a start that works once works every time.
+if setarch -R true 2>/dev/null; then
+  exec setarch -R wine "$@"
+fi
 exec wine "$@"
