@@ -298,7 +298,6 @@ INSTANTIATE_TEST_SUITE_P(
         RealInputCase{"ADirectory", Source::kDirectory, "", "|", 1, 1}),
     [](const ::testing::TestParamInfo<RealInputCase>& info) { return std::string(info.param.name); });
 
-
 // The give-back over a real file, which another reader may share: descriptor 0 and a
 // second descriptor of the same open file.
 class GiveBackTest : public ::testing::Test {
