@@ -14,18 +14,40 @@ constexpr uint8_t kEndOfText = 26;
 
 constexpr NextCharResult kEnd{kEndOfText, true};
 
+// After a fill: where it left the handle's offset. Only a disk file or device keeps an
+// offset that counts the bytes read (a character device's need not); after the end of
+// input nothing is left to give back; after a failed read the place is unknown for good.
+void NoteFillOffset(TTextStream& stream, bool read_failed) {
+  if (stream.fill_offset == kFillOffsetLost) return;
+  if (read_failed) {
+    stream.fill_offset = kFillOffsetLost;
+    return;
+  }
+  stream.fill_offset = kNoFillOffset;
+  if (stream.limit == 0 || platform::GetFileType(stream.handle) != platform::kFileTypeDisk) return;
+  int64_t offset = 0;
+  // An offset short of the bytes just read was moved by another reader meanwhile.
+  if (platform::SetFilePointerEx(stream.handle, 0, &offset, platform::kFileCurrent) && offset >= stream.limit) {
+    stream.fill_offset = offset;
+  }
+}
+
 }  // namespace
 
 uint32_t FillBuffer(TTextStream& stream) {
   stream.position = 0;
   stream.limit = 0;
   uint32_t delivered = 0;
+  uint32_t code = 0;
   if (platform::ReadFile(stream.handle, stream.buffer, kStreamBufferSize, delivered)) {
     stream.limit = delivered;
-    return 0;
+  } else {
+    code = platform::GetLastError();
+    // A pipe whose writer has gone is the end of input.
+    if (code == platform::kErrorBrokenPipe) code = 0;
   }
-  const uint32_t code = platform::GetLastError();
-  return code == platform::kErrorBrokenPipe ? 0 : code;
+  NoteFillOffset(stream, code != 0);
+  return code;
 }
 
 NextCharResult NextChar(TTextStream& stream) {
@@ -34,7 +56,10 @@ NextCharResult NextChar(TTextStream& stream) {
     if (stream.position < stream.limit) {
       const uint8_t byte = stream.buffer[stream.position];
       // The 26 stays in place, so every later call ends here too.
-      if (byte == kEndOfText) return kEnd;
+      if (byte == kEndOfText) {
+        stream.ended = true;
+        return kEnd;
+      }
       ++stream.position;
       return {byte, false};
     }
@@ -46,7 +71,6 @@ NextCharResult NextChar(TTextStream& stream) {
       // Plant a 26 so the end is final and the handle is never read again.
       stream.buffer[stream.position] = kEndOfText;
       stream.limit = stream.position + 1;
-      return kEnd;
     }
   }
 }
@@ -64,25 +88,32 @@ bool SkipBlanks(TTextStream& stream) {
   }
 }
 
-bool SkipLine(TTextStream& stream) {
+void SkipLine(TTextStream& stream) {
   for (;;) {
     NextCharResult next = NextChar(stream);
-    if (next.byte == kLf || next.end) return next.end;
+    if (next.byte == kLf || next.end) return;
     if (next.byte == kCr) {
       next = NextChar(stream);
-      if (next.byte == kLf || next.end) return next.end;
+      if (next.byte == kLf || next.end) return;
       UngetChar(stream);
     }
   }
 }
 
-void ReturnUnreadInput(TTextStream& stream, bool ended) {
-  if (stream.mode != TStreamMode::kInput) return;
-  const uint32_t unread = stream.limit - stream.position - (ended ? 1 : 0);
-  // A pipe or a terminal cannot give bytes back; only a disk file has an offset to move.
-  if (unread == 0 || platform::GetFileType(stream.handle) != platform::kFileTypeDisk) return;
-  // Nothing the run wrote depends on it: a failure leaves the offset where it is.
-  (void)platform::SetFilePointerEx(stream.handle, -static_cast<int64_t>(unread));
+uint32_t GiveBackUnreadInput(TTextStream& stream) {
+  if (stream.mode != TStreamMode::kInput || stream.fill_offset < 0) return 0;
+  const int64_t fill_offset = stream.fill_offset;
+  stream.fill_offset = kNoFillOffset;  // the end of a run may come here twice
+  const uint32_t unread = stream.limit - stream.position - (stream.ended ? 1 : 0);
+  if (unread == 0) return 0;
+  int64_t offset = 0;
+  if (!platform::SetFilePointerEx(stream.handle, 0, &offset, platform::kFileCurrent)) return platform::GetLastError();
+  // Moved by another reader of the same open file since the fill: the place is its own.
+  if (offset != fill_offset) return 0;
+  if (!platform::SetFilePointerEx(stream.handle, fill_offset - unread, nullptr, platform::kFileBegin)) {
+    return platform::GetLastError();
+  }
+  return 0;
 }
 
 }  // namespace sphere::console

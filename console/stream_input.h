@@ -22,15 +22,17 @@ NextCharResult NextChar(TTextStream& stream);
 void UngetChar(TTextStream& stream);
 // Skips bytes 0 to 32, across line ends; true when the input ended first.
 bool SkipBlanks(TTextStream& stream);
-// Consumes the rest of the current line, through its LF; true when the input ended first.
-bool SkipLine(TTextStream& stream);
-// At the normal end: moves a disk file's offset back over the bytes the buffer holds
-// unread, so that the next reader starts just past the last byte consumed. ended tells
-// that the input ended at the buffer's position: the 26 there is no unread byte (a
-// planted one is not in the file, a real one ended the input).
-void ReturnUnreadInput(TTextStream& stream, bool ended);
+// Consumes the rest of the current line, through its LF.
+void SkipLine(TTextStream& stream);
+// At the end of a run: sets a disk file's or device's offset to the first byte the
+// buffer holds unread, so that the next reader starts just past the last byte consumed;
+// the 26 at which the input ended counts as consumed. Only when the offset is still where
+// the last fill left it (another reader of the same open file keeps its place), never
+// after a failed read, and once. 0 or the system error code; stores nothing itself.
+uint32_t GiveBackUnreadInput(TTextStream& stream);
 // Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
-// A broken pipe is the end of input (0, nothing delivered). Stores nothing itself.
+// A broken pipe is the end of input (0, nothing delivered). Notes where the read left a
+// disk file's offset, for the give-back. Stores nothing itself.
 uint32_t FillBuffer(TTextStream& stream);
 
 }  // namespace sphere::console

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -45,6 +46,10 @@ std::string NextAsText(TTextStream& stream) {
   const NextCharResult next = NextChar(stream);
   return next.end ? "|" : std::string(1, static_cast<char>(next.byte));
 }
+
+// What a fill of a disk file asks after its read, for the give-back at the end.
+constexpr const char* kAskType = "GetFileType(1)";
+constexpr const char* kAskOffset = "SetFilePointerEx(1, 0, FILE_CURRENT)";
 
 // StdIn over the recording fake.
 class InputStreamTest : public ::testing::Test {
@@ -103,7 +108,7 @@ TEST_F(InputStreamTest, Byte26EndsTheInputForGood) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(NextAsText(StdIn), "|");
   SkipLine(StdIn);
   EXPECT_TRUE(SkipBlanks(StdIn));
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)"));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset));
   EXPECT_EQ(PendingIoError, 0);
 }
 
@@ -138,8 +143,9 @@ TEST_F(InputStreamTest, AFailedReadIsTheEndOnceAndTheNextCallReadsAgain) {
   PendingIoError = 0;
   EXPECT_EQ(DeliverAll(StdIn), "cd|");
   EXPECT_EQ(PendingIoError, 0);
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", "ReadFile(1, 128)", "ReadFile(1, 128)",
-                                      "ReadFile(1, 128)"));
+  // After the failed read the offset is not asked again: where it stands is unknown.
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset, "ReadFile(1, 128)",
+                                      "ReadFile(1, 128)", "ReadFile(1, 128)"));
 }
 
 TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
@@ -155,25 +161,30 @@ TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
   PendingIoError = 0;
   EXPECT_EQ(DeliverAll(StdIn), "9|");
   EXPECT_EQ(PendingIoError, 0);
-  // The input handle's type is never asked.
+  // The open never asks the input handle's type; a fill that delivers does, and an end
+  // of input leaves nothing to give back.
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "GetStdHandle(-10)", "GetStdHandle(-10)",
-                                      "GetStdHandle(-10)", "ReadFile(1, 128)", "ReadFile(1, 128)"));
+                                      "GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset,
+                                      "ReadFile(1, 128)"));
 }
 
 TEST_F(InputStreamTest, ANewReadIsMadeOnlyWhenEveryByteHasBeenDelivered) {
   fake.AddInput(std::string(128, 'a') + "b");
   for (int i = 0; i < 128; ++i) ASSERT_EQ(NextAsText(StdIn), "a");
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)"));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset));
   EXPECT_EQ(NextAsText(StdIn), "b");
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", "ReadFile(1, 128)"));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset,
+                                      "ReadFile(1, 128)", kAskType, kAskOffset));
 }
 
 TEST_F(InputStreamTest, AMegabyteLineStreamsThrough128ByteReads) {
   const size_t megabyte = 1 << 20;
+  fake.file_type = platform::kFileTypePipe;  // no offset to ask after each read
   fake.AddInput(std::string(megabyte, '7') + "\n5");
   SkipLine(StdIn);
   EXPECT_EQ(NextAsText(StdIn), "5");
-  const std::vector<std::string> reads(fake.calls.begin() + 1, fake.calls.end());
+  std::vector<std::string> reads(fake.calls.begin() + 1, fake.calls.end());
+  std::erase(reads, kAskType);
   EXPECT_EQ(reads.size(), megabyte / 128 + 1);
   EXPECT_THAT(reads, Each("ReadFile(1, 128)"));
 }
@@ -286,6 +297,81 @@ INSTANTIATE_TEST_SUITE_P(
         // A directory gives invalid function.
         RealInputCase{"ADirectory", Source::kDirectory, "", "|", 1, 1}),
     [](const ::testing::TestParamInfo<RealInputCase>& info) { return std::string(info.param.name); });
+
+// The give-back over a real file, which another reader may share: descriptor 0 and a
+// second descriptor of the same open file.
+class GiveBackTest : public ::testing::Test {
+ protected:
+  // Makes descriptor 0 a file holding bytes, read from its start; other_ is a second
+  // descriptor of the same open file.
+  void Open(const std::string& bytes) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    other_ = dup(fileno(file));
+    std::fclose(file);
+    ASSERT_GE(other_, 0);
+    ASSERT_EQ(write(other_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(lseek(other_, 0, SEEK_SET), 0);
+    input_.emplace(0, other_);
+    InitStreams();
+    PendingIoError = 0;
+  }
+  void TearDown() override {
+    input_.reset();
+    if (other_ >= 0) close(other_);
+    other_ = -1;
+  }
+  // The open file's offset.
+  off_t Offset() const { return lseek(other_, 0, SEEK_CUR); }
+
+  int other_ = -1;
+  std::optional<test::RedirectedDescriptor> input_;
+};
+
+TEST_F(GiveBackTest, LeavesTheFileJustPastTheBytesConsumed) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    off_t offset;  // after two SkipLine calls and the give-back
+  } cases[] = {
+      {"two lines of more", "2\n\n3\n\n", 3},
+      {"a 26 that ended the input is consumed", std::string("2\n\x1a" "3\n", 5), 3},
+      {"a line past the first buffer", std::string(200, ' ') + "2\n\n3\n", 203},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.bytes);
+    SkipLine(StdIn);
+    SkipLine(StdIn);
+    EXPECT_EQ(GiveBackUnreadInput(StdIn), 0u);
+    EXPECT_EQ(Offset(), c.offset);
+    EXPECT_EQ(GiveBackUnreadInput(StdIn), 0u);  // once only
+    EXPECT_EQ(Offset(), c.offset);
+    TearDown();
+  }
+}
+
+// Another reader of the same open file reads between the fill and the give-back: the
+// offset is its place now, and stays so.
+TEST_F(GiveBackTest, AnotherReaderOfTheSameOpenFileKeepsItsPlace) {
+  std::string bytes = "2\n\n";
+  for (int i = 0; bytes.size() < 300; ++i) bytes += std::to_string(i % 10);
+  Open(bytes);
+  SkipLine(StdIn);
+  SkipLine(StdIn);
+  ASSERT_EQ(Offset(), 128);  // where the fill left it
+  const int second = dup(other_);
+  ASSERT_GE(second, 0);
+  char read_by_other[20];
+  ASSERT_EQ(read(second, read_by_other, sizeof read_by_other), 20);
+  EXPECT_EQ(std::string(read_by_other, 20), bytes.substr(128, 20));
+  EXPECT_EQ(GiveBackUnreadInput(StdIn), 0u);
+  EXPECT_EQ(lseek(second, 0, SEEK_CUR), 148);
+  char next[5];
+  ASSERT_EQ(read(second, next, sizeof next), 5);
+  EXPECT_EQ(std::string(next, 5), bytes.substr(148, 5));
+  close(second);
+}
 
 }  // namespace
 }  // namespace sphere::console

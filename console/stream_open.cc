@@ -28,6 +28,8 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
   stream.position = 0;
   stream.limit = 0;
   stream.charDevice = false;
+  stream.fill_offset = kNoFillOffset;
+  stream.ended = false;
   const bool input = mode == TStreamMode::kInput;
   stream.handle = platform::GetStdHandle(input ? platform::kStdInputHandle : platform::kStdOutputHandle);
   if (stream.handle == platform::kInvalidHandleValue) {

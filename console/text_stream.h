@@ -21,6 +21,13 @@ inline constexpr uint8_t kCr = 13;
 inline constexpr uint8_t kLf = 10;
 inline constexpr uint8_t kLineEnd[2] = {kCr, kLf};
 
+// fill_offset when no offset is kept to give unread bytes back to: a handle that is no
+// disk file or device, the end of input, or a give-back done already.
+inline constexpr int64_t kNoFillOffset = -1;
+// fill_offset once a read has failed: where the handle stands is unknown for the rest of
+// the run.
+inline constexpr int64_t kFillOffsetLost = -2;
+
 // One standard stream. Every transfer to or from the handle goes through buffer.
 struct TTextStream {
   platform::Handle handle;  // from GetStdHandle at the last open
@@ -30,6 +37,8 @@ struct TTextStream {
   uint32_t limit;           // input: valid bytes in buffer
   uint8_t buffer[kStreamBufferSize];
   bool charDevice;          // output: the handle is a character device
+  int64_t fill_offset;      // input: the handle's offset after the last fill, or one of the above
+  bool ended;               // input: NextChar has delivered the end at position
 };
 
 // Standard input, opened only in mode Input.

@@ -1,5 +1,5 @@
 // The whole dialogue in-process over scripted system calls. The fuzzer chooses the
-// output's file type, which write and which close fail with which code, and the input as
+// file type, which write, close and seek fail with which code, and the input as
 // a series of reads of chosen sizes, some of them failing. Every run ends either with
 // exit code 0, the prompt and three well-formed labelled lines, or with exit code 1 and
 // at most one report, well-formed as far as it was written, with nothing written after it.
@@ -63,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 4096) return 0;
   RecordingSystemCalls fake;
   fake.file_type = data[0] & 3;
+  if ((data[0] & 4) != 0) {
+    fake.seek_error = kCodes[(data[0] >> 3) % kCodeCount];
+    fake.seeks_before_error = data[0] >> 6;
+  }
   if (data[1] != 0) {
     fake.write_error = kCodes[data[1] % kCodeCount];
     fake.writes_before_error = data[1] >> 4;

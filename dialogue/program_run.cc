@@ -30,8 +30,11 @@ using console::StdIn;
 using console::StdOut;
 
 // The shut-down step of the streams. After a normal run the checked flush and close that
-// end the dialogue have left nothing in StdOut, so this close writes nothing.
+// end the dialogue have left nothing in StdOut, so this close writes nothing. After an
+// error a file of radii is left just past what the run consumed, as after a normal run;
+// a failure then has nowhere to go: the report of the error stands alone.
 void CloseStandardStreams() {
+  (void)console::GiveBackUnreadInput(StdIn);
   console::CloseStream(StdIn);
   console::CloseStream(StdOut);
 }
@@ -62,16 +65,19 @@ void Dialogue() {
   PutResultLine(u"objem je:", objem);
   PutResultLine(u"povrch je", povrch);
   // 8: on a console, the wait for one more line.
-  const bool input_ended = console::SkipLine(StdIn);
+  console::SkipLine(StdIn);
   errors::IoCheck();
+  // The input is done with: a file of radii is left just past this run's lines, for the
+  // next run to read on.
+  const uint32_t give_back_code = console::GiveBackUnreadInput(StdIn);
   // What a file or pipe still holds goes out here, and the output is closed, checked
   // like every statement, so that results which cannot be written are reported rather
-  // than lost: some file systems report a failed write only at the close.
+  // than lost: some file systems report a failed write only at the close. A failed
+  // give-back is reported there too, unless the output failed, which matters more.
   console::FlushOutput(StdOut);
   console::CloseOutputHandle(StdOut);
+  if (console::PendingIoError == 0) console::PendingIoError = static_cast<int32_t>(give_back_code);
   errors::IoCheck();
-  // A file of radii is left just past this run's lines, for the next run to read on.
-  console::ReturnUnreadInput(StdIn, input_ended);
 }
 
 // Everything under the top-level handler, in the order of start-up; the shut-down

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/system_calls.h"
+#include "platform/system_error.h"
 #include "test_support/recording_system_calls.h"
 
 namespace sphere::dialogue {
@@ -22,9 +23,10 @@ constexpr platform::Handle kError = 3;  // standard error in the scripted table
 constexpr char kDialogueOf2[] =
     "zadejte r:polomer:   2.00\r\nobjem je:  33.51\r\npovrch je  50.27\r\n";
 
-bool Called(const RecordingSystemCalls& fake, const std::string& call) {
-  return std::find(fake.calls.begin(), fake.calls.end(), call) != fake.calls.end();
-}
+bool IsSeek(const std::string& call) { return call.starts_with("SetFilePointerEx("); }
+
+// A seek that moves the input's offset, rather than asking where it is.
+bool IsMove(const std::string& call) { return IsSeek(call) && call.ends_with("FILE_BEGIN)"); }
 
 TEST(DialogueEnd, ClosesStandardOutputAfterTheLastWrite) {
   RecordingSystemCalls fake;
@@ -33,7 +35,7 @@ TEST(DialogueEnd, ClosesStandardOutputAfterTheLastWrite) {
   EXPECT_EQ(fake.written_on[kOut], kDialogueOf2);
   EXPECT_EQ(fake.written_on.count(kError), 0u);
 #if defined(_WIN32)
-  EXPECT_FALSE(Called(fake, "CloseHandle(2)"));  // a lost write fails at WriteFile there
+  EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "CloseHandle(2)"), 0);  // a lost write fails at WriteFile there
 #else
   const auto close = std::find(fake.calls.begin(), fake.calls.end(), "CloseHandle(2)");
   ASSERT_NE(close, fake.calls.end());
@@ -48,7 +50,8 @@ TEST(DialogueEnd, ClosesStandardOutputAfterTheLastWrite) {
 
 #if !defined(_WIN32)
 // A close that reports a lost write is an I/O error of the final check, like a failed
-// write there; the lines already written stay, and nothing follows the report.
+// write there; the lines already written stay, and nothing follows the report. The input
+// was given back before: nothing touches it after the failed close.
 TEST(DialogueEnd, FailedCloseIsReportedWithItsCode) {
   struct Case {
     uint32_t code;
@@ -57,7 +60,7 @@ TEST(DialogueEnd, FailedCloseIsReportedWithItsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     RecordingSystemCalls fake;
-    fake.AddInput("2\n\n");
+    fake.AddInput("2\n\n3\n\n");
     fake.close_error = c.code;
     EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 1u);
     EXPECT_EQ(fake.written_on[kOut], kDialogueOf2);
@@ -66,7 +69,11 @@ TEST(DialogueEnd, FailedCloseIsReportedWithItsCode) {
     EXPECT_NE(report.find(std::string(".\r\n") + c.message + "\r\n\r\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("Runtime error"), std::string::npos) << report;
     EXPECT_EQ(fake.calls.back(), "ExitProcess(1)");
-    EXPECT_FALSE(Called(fake, "SetFilePointerEx(1, -0)"));
+    const auto close = std::find(fake.calls.begin(), fake.calls.end(), "CloseHandle(2)");
+    ASSERT_NE(close, fake.calls.end());
+    EXPECT_LT(std::find(fake.calls.begin(), fake.calls.end(), "SetFilePointerEx(1, 3, FILE_BEGIN)"), close);
+    EXPECT_FALSE(std::any_of(close, fake.calls.end(), IsSeek));
+    EXPECT_EQ(fake.input_offset, 3);
   }
 }
 #endif
@@ -83,24 +90,24 @@ TEST(DialogueEnd, FinalWriteWithNoSpaceIsReported) {
   EXPECT_EQ(fake.calls.back(), "ExitProcess(1)");
 }
 
-// At the normal end a disk file is left just past the bytes the dialogue consumed.
+// A disk file is left just past the bytes the dialogue consumed; the offset is set from the
+// file's start, where the last fill left it less the bytes the buffer holds unread.
 TEST(DialogueEnd, GivesUnreadInputBackToADiskFile) {
   struct Case {
     const char* name;
     std::string input;
     uint32_t file_type;
-    const char* seek;  // the expected call, or nullptr for none
+    int64_t offset;    // the input's offset at the end
+    bool moved;        // whether the end moved it
   } cases[] = {
-      {"two more lines", "2\n\n3\n\n", platform::kFileTypeDisk, "SetFilePointerEx(1, -3)"},
-      {"CR LF lines", "2\r\n\r\n3\r\n", platform::kFileTypeDisk, "SetFilePointerEx(1, -3)"},
-      {"a 26 that ended the input is consumed", std::string("2\n\x1a" "3\n", 5), platform::kFileTypeDisk,
-       "SetFilePointerEx(1, -2)"},
-      {"a 26 not reached is not", std::string("2\n\n\x1a" "3\n", 6), platform::kFileTypeDisk,
-       "SetFilePointerEx(1, -3)"},
-      {"the end of the file", "2\n\n", platform::kFileTypeDisk, nullptr},
-      {"the planted end is no byte", "2\n", platform::kFileTypeDisk, nullptr},
-      {"a pipe is left as it is", "2\n\n3\n\n", platform::kFileTypePipe, nullptr},
-      {"a terminal is left as it is", "2\n\n3\n\n", platform::kFileTypeChar, nullptr},
+      {"two more lines", "2\n\n3\n\n", platform::kFileTypeDisk, 3, true},
+      {"CR LF lines", "2\r\n\r\n3\r\n", platform::kFileTypeDisk, 5, true},
+      {"a 26 that ended the input is consumed", std::string("2\n\x1a" "3\n", 5), platform::kFileTypeDisk, 3, true},
+      {"a 26 not reached is not", std::string("2\n\n\x1a" "3\n", 6), platform::kFileTypeDisk, 3, true},
+      {"unread bytes of an earlier buffer are gone already", "2" + std::string(200, ' ') + "\n\nrest",
+       platform::kFileTypeDisk, 203, true},
+      {"the end of the file", "2\n\n", platform::kFileTypeDisk, 3, false},
+      {"the planted end is no byte", "2\n", platform::kFileTypeDisk, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,31 +115,96 @@ TEST(DialogueEnd, GivesUnreadInputBackToADiskFile) {
     fake.file_type = c.file_type;
     fake.AddInput(c.input);
     EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 0u);
-    const auto seeks = std::count_if(fake.calls.begin(), fake.calls.end(),
-                                     [](const std::string& call) { return call.rfind("SetFilePointerEx", 0) == 0; });
-    EXPECT_EQ(seeks, c.seek != nullptr ? 1 : 0);
-    if (c.seek != nullptr) {
-      EXPECT_TRUE(Called(fake, c.seek));
-    }
+    EXPECT_EQ(fake.input_offset, c.offset);
+    EXPECT_EQ(std::count_if(fake.calls.begin(), fake.calls.end(), IsMove), c.moved ? 1 : 0);
   }
 }
 
-// Unread bytes of an earlier buffer are gone already; only the last buffer's count.
-TEST(DialogueEnd, GivesBackOnlyTheLastBuffersUnreadBytes) {
-  RecordingSystemCalls fake;
-  fake.AddInput("2" + std::string(200, ' ') + "\n\nrest");
-  EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 0u);
-  EXPECT_TRUE(Called(fake, "SetFilePointerEx(1, -4)"));
+// A terminal or a pipe keeps no offset: it is not asked for one.
+TEST(DialogueEnd, LeavesAPipeOrATerminalAlone) {
+  for (const uint32_t type : {platform::kFileTypePipe, platform::kFileTypeChar}) {
+    SCOPED_TRACE(type);
+    RecordingSystemCalls fake;
+    fake.file_type = type;
+    fake.AddInput("2\n\n3\n\n");
+    EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 0u);
+    EXPECT_FALSE(std::any_of(fake.calls.begin(), fake.calls.end(), IsSeek));
+  }
 }
 
-// An error ends the run where it is: the input is not touched.
-TEST(DialogueEnd, LeavesTheInputAloneAfterAnError) {
+// A reported error leaves the file just past what the run consumed, as the normal end
+// does, so that the next run takes the next radius; the report stays the only one.
+TEST(DialogueEnd, GivesUnreadInputBackAfterAReportedError) {
+  struct Case {
+    const char* name;
+    std::string input;
+    uint32_t write_error;
+    const char* message;  // nullptr where every write fails, the report's too
+    int64_t offset;
+  } cases[] = {
+      {"invalid input: after its line", "abc\n2\n\n", 0, "Invalid numeric input.", 4},
+      {"an overflow: after its number", "1e400\n2\n\n", 0, "Floating point overflow.", 5},
+      {"a failed write", "2\n\n3\n\n", 112, nullptr, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSystemCalls fake;
+    fake.AddInput(c.input);
+    fake.write_error = c.write_error;
+    fake.writes_before_error = 0;
+    EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 1u);
+    if (c.message != nullptr) {
+      const std::string& report = fake.written_on[kError];
+      EXPECT_TRUE(report.ends_with(std::string(".\r\n") + c.message + "\r\n\r\n")) << report;
+      EXPECT_EQ(report.find("Exception"), report.rfind("Exception")) << report;
+    }
+    EXPECT_EQ(fake.input_offset, c.offset);
+    EXPECT_EQ(std::count_if(fake.calls.begin(), fake.calls.end(), IsMove), 1);
+  }
+}
+
+// The give-back fails: at the normal end that is the run's I/O error, reported after the
+// lines; after another error the first report stands and nothing is added.
+TEST(DialogueEnd, FailedGiveBackIsReportedOnlyAtTheNormalEnd) {
+  struct Case {
+    const char* name;
+    std::string input;
+    size_t seeks_before_error;  // the fill's question where the offset is comes first
+    uint32_t exit_code;
+    std::string out;
+    const char* message;
+  } cases[] = {
+      {"the move", "2\n\n3\n\n", 2, 1, kDialogueOf2, "I/O error 1117."},
+      {"the question where the offset is", "2\n\n3\n\n", 1, 1, kDialogueOf2, "I/O error 1117."},
+      {"after invalid input", "abc\n2\n\n", 2, 1, "zadejte r:", "Invalid numeric input."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSystemCalls fake;
+    fake.AddInput(c.input);
+    fake.seek_error = platform::kErrorIoDevice;
+    fake.seeks_before_error = c.seeks_before_error;
+    EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), c.exit_code);
+    EXPECT_EQ(fake.written_on[kOut], c.out);
+    const std::string& report = fake.written_on[kError];
+    EXPECT_EQ(report.rfind("Exception EInOutError in module ", 0), 0u) << report;
+    EXPECT_TRUE(report.ends_with(std::string(".\r\n") + c.message + "\r\n\r\n")) << report;
+    EXPECT_EQ(report.find("Exception"), report.rfind("Exception")) << report;
+    EXPECT_EQ(fake.calls.back(), "ExitProcess(1)");
+  }
+}
+
+// After a failed read the file's offset is unknown: nothing is given back, even when a
+// later read of the run succeeded.
+TEST(DialogueEnd, LeavesTheInputAloneAfterAFailedRead) {
   RecordingSystemCalls fake;
-  fake.AddInput("x\n\n3\n");
+  fake.AddInput(std::string(128, ' '));
+  fake.AddReadFailure(platform::kErrorIoDevice);
+  fake.AddInput("2\n\n3\n\n");
   EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 1u);
-  EXPECT_NE(fake.written_on[kError].find("Invalid numeric input."), std::string::npos);
-  EXPECT_FALSE(std::any_of(fake.calls.begin(), fake.calls.end(),
-                           [](const std::string& call) { return call.rfind("SetFilePointerEx", 0) == 0; }));
+  EXPECT_TRUE(fake.written_on[kError].ends_with(".\r\nI/O error 1117.\r\n\r\n")) << fake.written_on[kError];
+  EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "ReadFile(1, 128)"), 3);
+  EXPECT_FALSE(std::any_of(fake.calls.begin(), fake.calls.end(), IsMove));
 }
 
 }  // namespace

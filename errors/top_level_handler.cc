@@ -95,9 +95,9 @@ constexpr int32_t kRunErrorUnreported = 217;
 //   GetStdHandle (fcntl(2)), WriteFile.
 // - EndRun: FormatRunErrorLine and WriteRunErrorLine (a fixed line, DrainBuffer,
 //   GetStdHandle, WriteFile) when a run-time error is due; the shut-down steps:
-//   CloseStream (FlushOutput as above) and RemoveErrorKinds (Release of the premade
-//   objects, whose reserved storage TObject's operator delete keeps, and
-//   stores to the hooks); platform::ExitProcess (_exit(2)).
+//   GiveBackUnreadInput (lseek(2)), CloseStream (FlushOutput as above) and
+//   RemoveErrorKinds (Release of the premade objects, whose reserved storage TObject's
+//   operator delete keeps, and stores to the hooks); platform::ExitProcess (_exit(2)).
 [[noreturn]] void TakeOverFault(const platform::ExceptionRecord& record) {
   take_over_by_call = TakeOverWithoutUnwinding;
   Report(ErrorFromFault(record), record.exception_address);

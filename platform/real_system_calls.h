@@ -13,7 +13,8 @@ class RealSystemCalls final : public SystemCalls {
  public:
   // The standard handle; a null handle where the process has none.
   Handle GetStdHandle(int32_t which) override;
-  // A character device, a disk file, or a pipe (anything else); 0 for no handle.
+  // A character device, a disk (a file or a block device), or a pipe (anything else); 0
+  // for no handle.
   uint32_t GetFileType(Handle handle) override;
   // One read of up to count bytes; only a read of 0 bytes is the end of input.
   bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
@@ -21,8 +22,8 @@ class RealSystemCalls final : public SystemCalls {
   bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override;
   // Closes the handle.
   bool CloseHandle(Handle handle) override;
-  // Moves a disk file's offset by distance from where it is.
-  bool SetFilePointerEx(Handle handle, int64_t distance) override;
+  // Moves a file's offset and tells where it now is.
+  bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) override;
   // The code the last failing call of this thread set.
   uint32_t GetLastError() override;
   // The system's ANSI code page.

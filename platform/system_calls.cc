@@ -32,7 +32,9 @@ bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& wr
 
 bool CloseHandle(Handle handle) { return installed->CloseHandle(handle); }
 
-bool SetFilePointerEx(Handle handle, int64_t distance) { return installed->SetFilePointerEx(handle, distance); }
+bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) {
+  return installed->SetFilePointerEx(handle, distance, new_offset, method);
+}
 
 uint32_t GetLastError() { return installed->GetLastError(); }
 

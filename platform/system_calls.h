@@ -15,6 +15,10 @@ inline constexpr uint32_t kFileTypeDisk = 1;     // a regular file
 inline constexpr uint32_t kFileTypeChar = 2;     // a terminal or other character device
 inline constexpr uint32_t kFileTypePipe = 3;     // a pipe, socket or anything else
 
+// Where a SetFilePointerEx distance counts from.
+inline constexpr uint32_t kFileBegin = 0;    // FILE_BEGIN: the start of the file
+inline constexpr uint32_t kFileCurrent = 1;  // FILE_CURRENT: the file's present offset
+
 // Code pages WideCharToMultiByte accepts; on this system all of them are UTF-8.
 inline constexpr uint32_t kCodePageAnsi = 0;     // CP_ACP
 inline constexpr uint32_t kCodePageOem = 1;      // CP_OEMCP; a lone U+DC80..U+DCFF is the byte it escapes
@@ -39,9 +43,10 @@ class SystemCalls {
   virtual bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
   // Closes a handle. False on failure.
   virtual bool CloseHandle(Handle handle) = 0;
-  // Moves a file's offset by distance bytes from where it is (FILE_CURRENT). False on
-  // failure.
-  virtual bool SetFilePointerEx(Handle handle, int64_t distance) = 0;
+  // Moves a file's offset by distance bytes from the point method names (kFileBegin,
+  // kFileCurrent) and gives the new offset in new_offset unless it is null. False on
+  // failure: a handle that keeps no offset, or an offset before the file's start.
+  virtual bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) = 0;
   // The system error code of the call that failed last on this thread.
   virtual uint32_t GetLastError() = 0;
   // The system ANSI code page.
@@ -75,7 +80,7 @@ bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& wr
 // See SystemCalls::CloseHandle.
 bool CloseHandle(Handle handle);
 // See SystemCalls::SetFilePointerEx.
-bool SetFilePointerEx(Handle handle, int64_t distance);
+bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method);
 // See SystemCalls::GetLastError.
 uint32_t GetLastError();
 // See SystemCalls::GetACP.

@@ -18,6 +18,7 @@
 
 #include "platform/real_system_calls.h"
 #include "platform/system_calls.h"
+#include "platform/system_error.h"
 
 namespace sphere::test {
 
@@ -74,6 +75,7 @@ bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t cou
   std::memcpy(buffer, step.bytes.data() + step.offset, take);
   step.offset += take;
   delivered = static_cast<uint32_t>(take);
+  input_offset += static_cast<int64_t>(take);
   if (step.offset == step.bytes.size()) input_.pop_front();
   return true;
 }
@@ -101,8 +103,22 @@ bool RecordingSystemCalls::CloseHandle(Handle handle) {
   return true;
 }
 
-bool RecordingSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
-  calls.push_back("SetFilePointerEx(" + std::to_string(handle) + ", " + std::to_string(distance) + ")");
+bool RecordingSystemCalls::SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) {
+  const bool from_begin = method == platform::kFileBegin;
+  calls.push_back("SetFilePointerEx(" + std::to_string(handle) + ", " + std::to_string(distance) + ", " +
+                  (from_begin ? "FILE_BEGIN" : "FILE_CURRENT") + ")");
+  if (seek_error != 0 && seeks_before_error == 0) {
+    last_error_ = seek_error;
+    return false;
+  }
+  if (seeks_before_error != 0) --seeks_before_error;
+  const int64_t moved = (from_begin ? 0 : input_offset) + distance;
+  if (moved < 0) {
+    last_error_ = platform::kErrorInvalidParameter;
+    return false;
+  }
+  input_offset = moved;
+  if (new_offset != nullptr) *new_offset = moved;
   return true;
 }
 

@@ -35,7 +35,8 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   uint32_t RunToExit(void (*program)());
 
   // "GetStdHandle(-11)", "GetFileType(2)", "ReadFile(1, 128)", "WriteFile(2, 5)",
-  // "CloseHandle(2)", "SetFilePointerEx(1, -5)", "GetACP()",
+  // "CloseHandle(2)", "SetFilePointerEx(1, 0, FILE_CURRENT)", "SetFilePointerEx(1, 7,
+  // FILE_BEGIN)", "GetACP()",
   // "WideCharToMultiByte(65001, 3, 0)", "ExitProcess(0)", in call order.
   std::vector<std::string> calls;
   // The bytes of every successful WriteFile, in order.
@@ -56,6 +57,13 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   size_t writes_before_error = 0;
   // When non-zero, every CloseHandle fails with this code.
   uint32_t close_error = 0;
+  // The input's offset: every read adds what it delivered, SetFilePointerEx moves it.
+  int64_t input_offset = 0;
+  // When non-zero, every SetFilePointerEx after the first seeks_before_error fails with
+  // this code and moves nothing.
+  uint32_t seek_error = 0;
+  // Successful SetFilePointerEx calls before seek_error applies.
+  size_t seeks_before_error = 0;
   // When non-zero, every WideCharToMultiByte yields no bytes and fails with this code.
   uint32_t conversion_error = 0;
 
@@ -63,14 +71,15 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   platform::Handle GetStdHandle(int32_t which) override;
   // Records the call; answers file_type.
   uint32_t GetFileType(platform::Handle handle) override;
-  // Records the call; answers from the queued input.
+  // Records the call; answers from the queued input and moves input_offset.
   bool ReadFile(platform::Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;
   // Records the call; appends to written unless write_error applies.
   bool WriteFile(platform::Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& put) override;
   // Records the call; fails with close_error when that is set.
   bool CloseHandle(platform::Handle handle) override;
-  // Records the call; always succeeds.
-  bool SetFilePointerEx(platform::Handle handle, int64_t distance) override;
+  // Records the call; moves input_offset unless seek_error applies or the offset would
+  // fall before the start.
+  bool SetFilePointerEx(platform::Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) override;
   // The code of this fake's last failure; not recorded.
   uint32_t GetLastError() override;
   // Records the call; UTF-8.

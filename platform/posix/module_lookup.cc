@@ -74,13 +74,17 @@ size_t RunningFile(char* path) {
   return file.size();
 }
 
-// Whether path is the one the kernel gives a program started from a descriptor
-// (fexecve, execveat with an empty path): "/dev/fd/" and the descriptor's number.
+// Whether path names a program started from a descriptor: "/dev/fd/" and the
+// descriptor's number, as the kernel gives it for execveat with an empty path, or
+// "/proc/self/fd/" and the number, as the C library's fexecve gives it where execveat
+// is missing.
 bool IsDescriptorPath(std::string_view path) {
-  constexpr std::string_view kDescriptors = "/dev/fd/";
-  if (!path.starts_with(kDescriptors) || path.size() == kDescriptors.size()) return false;
-  path.remove_prefix(kDescriptors.size());
-  return std::all_of(path.begin(), path.end(), [](char c) { return c >= '0' && c <= '9'; });
+  for (const std::string_view descriptors : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (!path.starts_with(descriptors) || path.size() == descriptors.size()) continue;
+    path.remove_prefix(descriptors.size());
+    return std::all_of(path.begin(), path.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return false;
 }
 
 // Fills record with the program's: its headers through its own ELF header, its file as

@@ -50,7 +50,8 @@ Handle RealSystemCalls::GetStdHandle(int32_t which) {
   return fd + 1;
 }
 
-// fstat: a character device, a regular file as disk, anything else as pipe.
+// fstat: a character device; a regular file or a block device as disk, as Windows has a
+// volume; anything else as pipe.
 uint32_t RealSystemCalls::GetFileType(Handle handle) {
   struct stat status {};
   if (fstat(DescriptorOf(handle), &status) < 0) {
@@ -58,7 +59,7 @@ uint32_t RealSystemCalls::GetFileType(Handle handle) {
     return kFileTypeUnknown;
   }
   if (S_ISCHR(status.st_mode)) return kFileTypeChar;
-  if (S_ISREG(status.st_mode)) return kFileTypeDisk;
+  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return kFileTypeDisk;
   return kFileTypePipe;
 }
 
@@ -113,9 +114,12 @@ bool RealSystemCalls::CloseHandle(Handle handle) {
   return true;
 }
 
-// lseek from the present offset.
-bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
-  if (lseek(DescriptorOf(handle), static_cast<off_t>(distance), SEEK_CUR) < 0) return FailWithErrno();
+// lseek; a pipe, socket or terminal fails with ESPIPE.
+bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) {
+  const off_t offset =
+      lseek(DescriptorOf(handle), static_cast<off_t>(distance), method == kFileBegin ? SEEK_SET : SEEK_CUR);
+  if (offset < 0) return FailWithErrno();
+  if (new_offset != nullptr) *new_offset = offset;
   return true;
 }
 

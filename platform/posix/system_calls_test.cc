@@ -147,6 +147,45 @@ TEST(PosixGetFileType, TellsCharacterDevicesFromFilesAndPipes) {
   EXPECT_EQ(calls.GetFileType(kNullHandle), kFileTypeUnknown);
 }
 
+// A block device is a disk, as a volume is on Windows: it keeps an offset like a file.
+TEST(PosixGetFileType, ABlockDeviceIsADisk) {
+  RealSystemCalls calls;
+  int device = -1;
+  for (const char* path : {"/dev/loop0", "/dev/loop1", "/dev/sda", "/dev/vda", "/dev/nvme0n1", "/dev/ram0"}) {
+    device = open(path, O_RDONLY);
+    if (device >= 0) break;
+  }
+  if (device < 0) GTEST_SKIP() << "no block device can be opened here (they need root, and a container may have none)";
+  EXPECT_EQ(calls.GetFileType(HandleOf(device)), kFileTypeDisk);
+  close(device);
+}
+
+TEST(PosixSetFilePointerEx, MovesAFilesOffsetAndTellsWhereItIs) {
+  RealSystemCalls calls;
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const Handle handle = HandleOf(fileno(file));
+  ASSERT_EQ(write(fileno(file), "0123456789", 10), 10);
+  int64_t offset = -1;
+  ASSERT_TRUE(calls.SetFilePointerEx(handle, 0, &offset, kFileCurrent));
+  EXPECT_EQ(offset, 10);
+  ASSERT_TRUE(calls.SetFilePointerEx(handle, 3, &offset, kFileBegin));
+  EXPECT_EQ(offset, 3);
+  ASSERT_TRUE(calls.SetFilePointerEx(handle, 2, nullptr, kFileCurrent));
+  char next = 0;
+  ASSERT_EQ(read(fileno(file), &next, 1), 1);
+  EXPECT_EQ(next, '5');
+  // No offset before the start: the offset stays where it was.
+  EXPECT_FALSE(calls.SetFilePointerEx(handle, -1, &offset, kFileBegin));
+  EXPECT_EQ(calls.GetLastError(), kErrorInvalidParameter);
+  EXPECT_EQ(lseek(fileno(file), 0, SEEK_CUR), 6);
+  std::fclose(file);
+
+  // A pipe keeps no offset.
+  Pipe pipe;
+  EXPECT_FALSE(calls.SetFilePointerEx(HandleOf(pipe.reader()), 0, &offset, kFileCurrent));
+}
+
 TEST(PosixReadFile, DeliversWhatIsThereThenZeroAtTheEnd) {
   RealSystemCalls calls;
   Pipe pipe;

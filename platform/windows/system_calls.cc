@@ -43,11 +43,14 @@ bool RealSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t co
 // CloseHandle.
 bool RealSystemCalls::CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
 
-// SetFilePointerEx with FILE_CURRENT; only for a disk file, where it is defined.
-bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance) {
+// SetFilePointerEx; defined only for a disk file, which its callers see to.
+bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) {
   LARGE_INTEGER move{};
   move.QuadPart = distance;
-  return ::SetFilePointerEx(ToWindows(handle), move, nullptr, FILE_CURRENT) != 0;
+  LARGE_INTEGER moved{};
+  if (::SetFilePointerEx(ToWindows(handle), move, &moved, method) == 0) return false;
+  if (new_offset != nullptr) *new_offset = moved.QuadPart;
+  return true;
 }
 
 // The thread's last-error code.

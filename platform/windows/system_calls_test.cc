@@ -101,6 +101,16 @@ TEST(WindowsSystemCalls, ADiskFileGivesBackWhatWasWrittenThenTheEnd) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), delivered), "12\r\n\x1a");
   ASSERT_TRUE(calls.ReadFile(Of(file), buffer, sizeof buffer, delivered));
   EXPECT_EQ(delivered, 0u);
+  // Its offset moves, and is told, from either point.
+  int64_t offset = -1;
+  ASSERT_TRUE(calls.SetFilePointerEx(Of(file), 0, &offset, kFileCurrent));
+  EXPECT_EQ(offset, 5);
+  ASSERT_TRUE(calls.SetFilePointerEx(Of(file), 2, &offset, kFileBegin));
+  EXPECT_EQ(offset, 2);
+  ASSERT_TRUE(calls.ReadFile(Of(file), buffer, 1, delivered));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), delivered), "\r");
+  EXPECT_FALSE(calls.SetFilePointerEx(Of(file), -1, &offset, kFileBegin));
+  EXPECT_EQ(calls.GetLastError(), static_cast<uint32_t>(ERROR_NEGATIVE_SEEK));
   ::CloseHandle(file);
 }
 

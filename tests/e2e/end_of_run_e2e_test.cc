@@ -1,5 +1,8 @@
 // How a run ends: a failure reported at the close of standard output, a write that writes
 // nothing, and standard input left just past the bytes the dialogue consumed.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +22,7 @@ using test::OutputKind;
 using test::TempDir;
 
 constexpr char kDialogueOf2[] = "zadejte r:polomer:   2.00\r\nobjem je:  33.51\r\npovrch je  50.27\r\n";
+constexpr char kDialogueOf1[] = "zadejte r:polomer:   1.00\r\nobjem je:   4.19\r\npovrch je  12.57\r\n";
 constexpr char kDialogueOf3[] = "zadejte r:polomer:   3.00\r\nobjem je: 113.10\r\npovrch je 113.10\r\n";
 
 // strace injects failures into the program's own calls only when it runs natively:
@@ -134,6 +138,69 @@ TEST(EndOfRun, LeavesTheRestOfTheFileForTheNextReader) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, c.rest);
   }
+}
+
+
+// Three runs from one file, whatever the first run's end: each run after it takes the next
+// radius. The exit code of each run follows its output, in brackets.
+TEST(EndOfRun, EveryEndLeavesTheNextRadiusForTheNextRun) {
+  TempDir dir;
+  const std::string radii = dir.path() + "/radii";
+  struct Case {
+    const char* name;
+    const char* first_line;
+    const char* first_run;  // the shell's words for the first run
+    std::string first_out;
+    int first_exit_code;
+    const char* kind;     // the first run's report, if any
+    const char* message;  // nullptr for none
+  } cases[] = {
+      {"invalid input", "abc\n", "\"$@\"", "zadejte r:", 1, "EInOutError", "Invalid numeric input."},
+      {"an overflow", "1e400\n", "\"$@\"", "zadejte r:", 1, "EOverflow", "Floating point overflow."},
+      {"a normal radius", "1\n\n", "\"$@\"", kDialogueOf1, 0, "", nullptr},
+      {"a write past the file-size limit", "1\n\n", "( ulimit -f 0; \"$@\" >\"$0.out\" )", "", 1, "EInOutError",
+       "I/O error 223."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(radii, std::string(c.first_line) + "2\n\n3\n\n");
+    const std::string script = std::string("{ ") + c.first_run + "; echo \"[$?]\"; \"$@\"; echo \"[$?]\"; \"$@\"; " +
+                               "echo \"[$?]\"; } < \"$0\"";
+    const ChildResult run = RunShellOverFile(script.c_str(), radii);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.first_out + "[" + std::to_string(c.first_exit_code) + "]\n" + kDialogueOf2 + "[0]\n" +
+                           kDialogueOf3 + "[0]\n");
+    if (c.message != nullptr) {
+      EXPECT_TRUE(IsReport(run.err, "sphere", c.kind, c.message)) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
+// A block device keeps an offset as a file does. Making one takes root and a loop device.
+TEST(EndOfRun, RunsFromOneBlockDeviceEachTakeTheirOwnLines) {
+  if (geteuid() != 0) GTEST_SKIP() << "a loop device takes root";
+  TempDir dir;
+  const std::string image = dir.path() + "/image";
+  std::string bytes = "2\n\n3\n\n";
+  bytes.resize(4096, '\0');  // blanks to the device's end
+  test::WriteFile(image, bytes);
+  CommandSetup attach;
+  attach.command = {"/bin/sh", "-c", "losetup --find --show \"$0\" 2>&1", image};
+  attach.output = OutputKind::kPipe;
+  const ChildResult attached = test::RunCommand(attach);
+  std::string device = attached.out.substr(0, attached.out.find('\n'));
+  struct stat status {};
+  if (attached.exit_code != 0 || stat(device.c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) {
+    GTEST_SKIP() << "no loop device can be attached here: " << attached.out;
+  }
+  const ChildResult run = RunShellOverFile("{ \"$@\"; \"$@\"; } < \"$0\"", device);
+  CommandSetup detach;
+  detach.command = {"/bin/sh", "-c", "losetup -d \"$0\"", device};
+  EXPECT_EQ(test::RunCommand(detach).exit_code, 0);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kDialogueOf2) + kDialogueOf3);
 }
 
 }  // namespace

@@ -312,39 +312,52 @@ TEST(ReportModule, IsTheNameTheProgramWasStartedAs) {
   }
 }
 
-// Started from a descriptor (fexecve), the program has no path of its own: it is named
-// by its file where /proc can tell it, else by the path the kernel gave, "/dev/fd/N".
-// Without /proc: a chroot into an empty directory, entered once the file is open.
+// Started from a descriptor, the program has no path of its own: it is named by its file
+// where /proc can tell it, else by the path the kernel gave, "/dev/fd/N". The C library's
+// fexecve starts "/dev/fd/N" through execveat, and "/proc/self/fd/N" where that call is
+// missing: both are the same start. Without /proc: a chroot into an empty directory,
+// entered once the file is open.
 TEST(ReportModule, StartedFromADescriptorIsItsFileWhereProcTellsIt) {
   constexpr int kNoChroot = 77;
   constexpr int kNoInterpreter = 78;
   const std::vector<std::string> launcher = Launcher();
-  for (const bool with_proc : {true, false}) {
-    SCOPED_TRACE(with_proc ? "with /proc" : "without /proc");
+  struct Case {
+    const char* name;
+    bool with_proc;
+    const char* through;  // the path started, up to the descriptor's number; nullptr: fexecve
+  } cases[] = {
+      {"fexecve", true, nullptr},
+      {"/proc/self/fd/N", true, "/proc/self/fd/"},
+      {"fexecve without /proc", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const test::RenamedCopy copy("sph", ProgramPath());
     const TempDir root;
     const std::string input = root.path() + "/in";
     test::WriteFile(input, "abc\n");
     const int file = open(copy.path().c_str(), O_RDONLY);
     ASSERT_GE(file, 0);
-    const std::string module = with_proc ? "sph" : std::to_string(file);
+    const std::string module = c.with_proc ? "sph" : std::to_string(file);
     const ChildResult run = test::RunInChild([&]() -> int {
       const int in = open(input.c_str(), O_RDONLY);
       if (in < 0 || dup2(in, STDIN_FILENO) < 0) return 3;
-      if (!with_proc && (chroot(root.path().c_str()) != 0 || chdir("/") != 0)) return kNoChroot;
+      if (!c.with_proc && (chroot(root.path().c_str()) != 0 || chdir("/") != 0)) return kNoChroot;
       std::vector<std::string> words = launcher;
       words.push_back("someone-else");  // argv[0], which names nothing
       std::vector<char*> argv;
-      if (launcher.empty()) {
+      if (launcher.empty() && c.through == nullptr) {
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         fexecve(file, argv.data(), environ);
       } else {
-        // The emulator is the program the kernel starts: it gets the descriptor's path.
-        words.back() = "/dev/fd/" + std::to_string(file);
+        // The path names the program; under an emulator the emulator is the program the
+        // kernel starts, and gets the path.
+        const std::string path = std::string(c.through != nullptr ? c.through : "/dev/fd/") + std::to_string(file);
+        if (!launcher.empty()) words.back() = path;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execv(launcher.empty() ? path.c_str() : argv[0], argv.data());
       }
       return errno == ENOENT ? kNoInterpreter : 4;
     });
