@@ -10,7 +10,7 @@ Extended RoundPackExtended(bool negative, int32_t exponent, Uint128 significand,
     const bool carries_to_normal =
         exponent == 0 && significand.high == ~uint64_t{0} && RoundsUp(significand.high, significand.low);
     const bool tiny = !carries_to_normal;
-    if (tiny && (status.unmasked & kUnderflowFlag) != 0) {
+    if (tiny && (status.unmasked & kUnderflowFlag) != 0) {  // traps: no result is delivered
       status.flags |= kUnderflowFlag | (significand.low != 0 ? kInexactFlag : 0);
       return MakeExtended(negative, 0, 0);
     }
@@ -44,7 +44,7 @@ uint64_t RoundPackDouble(bool negative, int32_t exponent, uint64_t significand, 
         exponent == 0 && (significand >> kDoubleDroppedBits) == kSignificandCarry - 1 &&
         RoundsUp(significand >> kDoubleDroppedBits, significand << (64 - kDoubleDroppedBits));
     const bool tiny = !carries_to_normal;
-    if (tiny && (status.unmasked & kUnderflowFlag) != 0) {
+    if (tiny && (status.unmasked & kUnderflowFlag) != 0) {  // traps: nothing is stored
       status.flags |= kUnderflowFlag;
       return sign;
     }
