@@ -564,6 +564,10 @@ TrapOutcome UnitTrapping(TrappingOp op, uint16_t control_word, Extended a, Exten
 // that put the exact result a few places either side of where overflow and underflow
 // begin (for a double: of the double's range), both signs.
 TEST_F(X87ReferenceTest, TrappingOverflowAndUnderflowMatch) {
+  if (!ReferenceShowsDenormals()) {
+    GTEST_SKIP() << "this x87 is an emulator (it never raises the denormal-operand flag), and emulators "
+                    "do not give the hardware's responses to unmasked exceptions";
+  }
   const uint64_t significands[] = {0x8000000000000000, 0x8000000000000001, 0xC000000000000000, 0xFFFFFFFFFFFFFFFF,
                                    0xFFFFFFFFFFFFFFFE, 0x8000000000000400, 0xFFFFFFFFFFFFFC00, 0xAAAAAAAAAAAAAAAB};
   // Overflow unmasked (the system's control word), underflow unmasked, and every exception.
