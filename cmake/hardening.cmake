@@ -14,7 +14,7 @@ endif()
 set(_sphere_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 # Not on 32-bit x86: there Debian's static C library holds __memset_chk as non-PIC code
 # calling the IFUNC memset, which a static PIE cannot link.
-if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+if(NOT SPHERE_CPU STREQUAL i386)
   add_compile_options($<${_sphere_optimised}:-D_FORTIFY_SOURCE=2>)
 endif()
 add_compile_options(
@@ -24,7 +24,7 @@ add_compile_options(
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
   -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 # Control-flow protection (CET: endbr landing pads, shadow-stack compatible) exists on x86 only.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+if(SPHERE_CPU_X86)
   add_compile_options(-fcf-protection)
 endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)

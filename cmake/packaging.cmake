@@ -94,17 +94,6 @@ endif()
 install(FILES ${_sphere_overrides} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME sphere)
 
-# Debian's name for the target's architecture.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(_sphere_deb_architecture amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-  set(_sphere_deb_architecture i386)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-  set(_sphere_deb_architecture arm64)
-else()
-  set(_sphere_deb_architecture ${CMAKE_SYSTEM_PROCESSOR})
-endif()
-
 # cpack reads this when it starts: the time every file in the package is stamped with is
 # SOURCE_DATE_EPOCH where the builder sets it, else the last commit's in a git checkout,
 # else the changelog's newest entry.
@@ -119,7 +108,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "volume and surface area of a sphere, in 8
 set(CPACK_PACKAGE_INSTALL_DIRECTORY sphere)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${_sphere_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${_sphere_deb_architecture})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SPHERE_CPU})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})

@@ -19,19 +19,26 @@ ExceptionFlag TrappedFlag(uint8_t trapping) {
 
 // Records what an operation raised in the unit; throws when any of it is unmasked.
 // Always inlined, so that the operations' own return addresses are the ones reported.
-[[gnu::always_inline]] inline void Deliver(FloatStatus status, const void* address) {
-  FloatingPointUnit& unit = ThisThreadUnit();
+[[gnu::always_inline]] inline void Deliver(FloatingPointUnit& unit, FloatStatus status, const void* address) {
+  const uint8_t trapping = status.flags & status.unmasked;
+  if (trapping == 0) {
+    unit.status_flags |= status.flags;
+    return;
+  }
+  // A denormal operand that traps stops the operation before it computes: only the
+  // operands' checks raise their flags.
+  if ((trapping & kDenormalFlag) != 0) status.flags &= kInvalidFlag | kDenormalFlag;
   unit.status_flags |= status.flags;
-  const uint8_t trapping = status.flags & ~unit.control_word & 0x3F;
-  if (trapping != 0) throw FloatingPointFault{TrappedFlag(trapping), address};
+  throw FloatingPointFault{TrappedFlag(trapping), address};
 }
 
-// Runs a pure operation with a status of its own and delivers what it raised.
+// Runs a pure operation under the unit's masks and delivers what it raised.
 template <class Operation, class... Operands>
 [[gnu::always_inline]] inline auto Run(Operation operation, const void* address, Operands... operands) {
-  FloatStatus status;
+  FloatingPointUnit& unit = ThisThreadUnit();
+  FloatStatus status{.unmasked = static_cast<uint8_t>(~unit.control_word & kExceptionFlags)};
   const auto result = operation(operands..., status);
-  Deliver(status, address);
+  Deliver(unit, status, address);
   return result;
 }
 

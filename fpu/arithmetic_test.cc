@@ -26,6 +26,8 @@ using test::kUnnormal;
 using test::kZero;
 
 constexpr Extended kDoubleOverflow = MakeExtended(false, 0x43FF, kIntegerBit);  // 2^1024
+constexpr Extended kDoubleTiny = MakeExtended(false, 0x3BC7, kIntegerBit);      // 2^-1080
+constexpr Extended kTwo = MakeExtended(false, 0x4000, kIntegerBit);
 
 // One operation under a control word: the fault's kind if it trapped (nullopt if it
 // delivered), and the unit's flags afterwards.
@@ -67,9 +69,19 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
       {"1/0", kSystemControlWord, [] { sink = Divide(kOne, kZero); }, kZeroDivideFlag, kZeroDivideFlag},
       {"max*3", kSystemControlWord, [] { sink = Multiply(kLargest, kThree); }, kOverflowFlag,
        kOverflowFlag | kInexactFlag},
-      {"max+max", kSystemControlWord, [] { sink = Add(kLargest, kLargest); }, kOverflowFlag,
-       kOverflowFlag | kInexactFlag},
+      // A trapping overflow raises precision only when the result, rounded at full
+      // precision, is inexact; rounding to a double never raises it.
+      {"max+max", kSystemControlWord, [] { sink = Add(kLargest, kLargest); }, kOverflowFlag, kOverflowFlag},
+      {"2^16382+1.5*2^16383", kSystemControlWord,
+       [] { sink = Add(MakeExtended(false, 0x7FFD, kIntegerBit), MakeExtended(false, 0x7FFE, 0xC000000000000000)); },
+       kOverflowFlag, kOverflowFlag},
       {"to double 2^1024", kSystemControlWord, [] { RoundToDouble(kDoubleOverflow); }, kOverflowFlag,
+       kOverflowFlag},
+      {"to double max", kSystemControlWord, [] { RoundToDouble(kLargest); }, kOverflowFlag, kOverflowFlag},
+      // Masked, an overflow delivers an infinity and is always inexact.
+      {"max+max masked", 0x133F, [] { sink = Add(kLargest, kLargest); }, std::nullopt,
+       kOverflowFlag | kInexactFlag},
+      {"to double 2^1024 masked", 0x133F, [] { RoundToDouble(kDoubleOverflow); }, std::nullopt,
        kOverflowFlag | kInexactFlag},
       // Masked: denormal, underflow and inexact only leave their flags.
       {"1/3", kSystemControlWord, [] { sink = Divide(kOne, kThree); }, std::nullopt, kInexactFlag},
@@ -86,6 +98,13 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
        kOverflowFlag | kInexactFlag},
       {"tiny/3 all unmasked", 0x1300, [] { sink = Divide(kSmallestNormal, kThree); }, kUnderflowFlag,
        kUnderflowFlag | kInexactFlag},
+      // Unmasked, underflow traps on any tiny result, exact ones too; precision as for overflow.
+      {"tiny/2 underflow unmasked", 0x132F, [] { sink = Divide(kSmallestNormal, kTwo); }, kUnderflowFlag,
+       kUnderflowFlag},
+      {"to double 2^-1080 underflow unmasked", 0x132F, [] { RoundToDouble(kDoubleTiny); }, kUnderflowFlag,
+       kUnderflowFlag},
+      // A denormal operand that traps stops the operation: nothing else is raised.
+      {"denormal/2 all unmasked", 0x1300, [] { sink = Divide(kDenormal, kTwo); }, kDenormalFlag, kDenormalFlag},
       {"1/3 all unmasked", 0x1300, [] { sink = Divide(kOne, kThree); }, kInexactFlag, kInexactFlag},
       // Everything masked: nothing traps, the flags still record.
       {"1/0 all masked", 0x133F, [] { sink = Divide(kOne, kZero); }, std::nullopt, kZeroDivideFlag},

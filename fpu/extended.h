@@ -46,15 +46,6 @@ constexpr uint16_t BiasedExponentOf(Extended x) { return x.sign_exponent & kMaxB
 // The value with its sign bit cleared.
 constexpr Extended AbsoluteOf(Extended x) { return Extended{x.significand, BiasedExponentOf(x)}; }
 
-// The 10 bytes as the x87 stores them in memory, least significant first.
-constexpr std::array<uint8_t, 10> ToBytes(Extended x) {
-  std::array<uint8_t, 10> bytes{};
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(x.significand >> (8 * i));
-  bytes[8] = static_cast<uint8_t>(x.sign_exponent);
-  bytes[9] = static_cast<uint8_t>(x.sign_exponent >> 8);
-  return bytes;
-}
-
 // The value stored in 10 bytes, least significant first.
 constexpr Extended FromBytes(const std::array<uint8_t, 10>& bytes) {
   Extended x;

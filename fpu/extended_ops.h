@@ -1,7 +1,8 @@
 // The pure extended operations: results as the x87 gives them with every exception
 // masked, precision control 64 bits and rounding to nearest, ties to even. Each raises
 // its exception flags into the given status and never traps; trapping is the unit's
-// business (fpu/arithmetic.h).
+// business (fpu/arithmetic.h), and the status's unmasked bits tell an operation which
+// overflow or underflow will trap, since the x87 raises other flags for those.
 #pragma once
 
 #include <cstdint>

@@ -16,9 +16,15 @@ enum ExceptionFlag : uint8_t {
   kInexactFlag = 0x20,
 };
 
-// Sticky exception flags that the pure operations raise; never a global.
+// All six exception bits: the control word's mask field.
+inline constexpr uint8_t kExceptionFlags = 0x3F;
+
+// What a pure operation raised, and the exceptions it runs unmasked; never a global.
 struct FloatStatus {
-  uint8_t flags = 0;
+  uint8_t flags = 0;  // sticky ExceptionFlag bits
+  // ExceptionFlag bits clear in the control word (none: the x87's masked responses). An
+  // overflow or underflow among them traps, and the x87 then reports it differently.
+  uint8_t unmasked = 0;
 };
 
 }  // namespace sphere::fpu

@@ -2,8 +2,6 @@
 
 namespace sphere::fpu {
 
-constinit thread_local FloatingPointUnit this_thread_unit;
-
 void FloatingPointSetUp() {
   FloatingPointUnit& unit = ThisThreadUnit();
   unit.status_flags = 0;

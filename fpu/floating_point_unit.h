@@ -17,10 +17,10 @@ struct FloatingPointUnit {
 
 // The calling thread's unit; constant-initialized, so that reaching it is one access
 // and no call.
-extern constinit thread_local FloatingPointUnit this_thread_unit;
-
-// The calling thread's unit.
-inline FloatingPointUnit& ThisThreadUnit() { return this_thread_unit; }
+inline FloatingPointUnit& ThisThreadUnit() {
+  constinit thread_local FloatingPointUnit unit;
+  return unit;
+}
 
 // The floating-point set-up: clears the status flags and loads kSystemControlWord.
 void FloatingPointSetUp();

@@ -10,6 +10,10 @@ Extended RoundPackExtended(bool negative, int32_t exponent, Uint128 significand,
     const bool carries_to_normal =
         exponent == 0 && significand.high == ~uint64_t{0} && RoundsUp(significand.high, significand.low);
     const bool tiny = !carries_to_normal;
+    if (tiny && (status.unmasked & kUnderflowFlag) != 0) {  // traps: no result is delivered
+      status.flags |= kUnderflowFlag | (significand.low != 0 ? kInexactFlag : 0);
+      return MakeExtended(negative, 0, 0);
+    }
     significand = ShiftRightJam128(significand, 1 - exponent);
     uint64_t kept = significand.high;
     if (RoundsUp(kept, significand.low)) ++kept;  // may reach the integer bit: the smallest normal
@@ -24,7 +28,8 @@ Extended RoundPackExtended(bool negative, int32_t exponent, Uint128 significand,
     }
   }
   if (exponent >= kMaxBiasedExponent) {
-    status.flags |= kOverflowFlag | kInexactFlag;
+    const bool traps = (status.unmasked & kOverflowFlag) != 0;
+    status.flags |= kOverflowFlag | (!traps || significand.low != 0 ? kInexactFlag : 0);
     return MakeInfinity(negative);
   }
   if (significand.low != 0) status.flags |= kInexactFlag;
@@ -39,6 +44,10 @@ uint64_t RoundPackDouble(bool negative, int32_t exponent, uint64_t significand, 
         exponent == 0 && (significand >> kDoubleDroppedBits) == kSignificandCarry - 1 &&
         RoundsUp(significand >> kDoubleDroppedBits, significand << (64 - kDoubleDroppedBits));
     const bool tiny = !carries_to_normal;
+    if (tiny && (status.unmasked & kUnderflowFlag) != 0) {  // traps: nothing is stored
+      status.flags |= kUnderflowFlag;
+      return sign;
+    }
     const int shift = 1 - exponent;
     significand = shift >= 64 ? (significand != 0 ? 1 : 0)
                               : (significand >> shift) | ((significand << (64 - shift)) != 0 ? 1 : 0);
@@ -57,7 +66,7 @@ uint64_t RoundPackDouble(bool negative, int32_t exponent, uint64_t significand, 
     }
   }
   if (exponent >= kDoubleMaxBiasedExponent) {
-    status.flags |= kOverflowFlag | kInexactFlag;
+    status.flags |= kOverflowFlag | ((status.unmasked & kOverflowFlag) == 0 ? kInexactFlag : 0);
     return sign | kDoubleInfinity;
   }
   if (below != 0) status.flags |= kInexactFlag;

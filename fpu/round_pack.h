@@ -22,12 +22,16 @@ constexpr bool RoundsUp(uint64_t kept, uint64_t below) {
 // nearest, ties to even. The significand's top bit must be set; its low 64 bits are the
 // bits below the result's last place, the lowest one a sticky bit for anything further
 // down. An exponent below 1 gives a denormal (gradual underflow), one that reaches 0x7FFF
-// an infinity. Underflow is raised for a tiny inexact result, tininess being judged after
-// rounding, as the x87 does with underflow masked.
+// an infinity. Masked, underflow is raised for a tiny inexact result, tininess being
+// judged after rounding; unmasked, for every tiny result. A trapping overflow or underflow
+// raises precision only when the result rounded at full precision, as the x87 re-biases
+// it for the trap handler, is inexact; the returned value is then never delivered.
 Extended RoundPackExtended(bool negative, int32_t exponent, Uint128 significand, FloatStatus& status);
 
 // Rounds sign × significand × 2^(exponent - 1023 - 63) to the double format, returned as
-// its 64 bits; the same rules with a 53-bit significand. The significand's top bit must be set.
+// its 64 bits; the same rules with a 53-bit significand, except that a trapping overflow or
+// underflow never raises precision: FST m64 then stores nothing. The significand's top bit
+// must be set.
 uint64_t RoundPackDouble(bool negative, int32_t exponent, uint64_t significand, FloatStatus& status);
 
 }  // namespace sphere::fpu

@@ -2,7 +2,10 @@
 // bits and the six exception flags, over operands drawn to reach the corners of the
 // format. Runs only on x86 (an emulated x87 that never raises the denormal-operand flag is
 // compared on the other five); the control word is the x87 default 0x037F (all exceptions
-// masked, 64-bit precision, round to nearest), which the pure operations model.
+// masked, 64-bit precision, round to nearest), which the pure operations model. Last, the
+// unit's trapping operations against the x87 with exceptions unmasked, around the edges
+// where overflow and underflow trap.
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fpu/arithmetic.h"
 #include "fpu/extended.h"
 #include "fpu/extended_ops.h"
 #include "fpu/float_status.h"
+#include "fpu/floating_point_fault.h"
+#include "fpu/floating_point_unit.h"
 #include "test_support/extended_values.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -475,6 +481,150 @@ TEST_F(X87ReferenceTest, NegationAndIntegerReadoutMatch) {
         const Outcome<Extended> negated = X87Negate(a);
         return Outcome<Pair>{Pair(negated.value, static_cast<uint64_t>(X87StoreInteger(integral))), negated.flags};
       });
+}
+
+// ---- Trapping overflow and underflow -------------------------------------------------
+
+enum class TrappingOp { kAdd, kSub, kMul, kDiv, kToDouble };
+
+// What one side did under an unmasked control word: the flag that trapped (0 if none),
+// the flags raised and, when nothing trapped, the result (a double in significand).
+struct TrapOutcome {
+  uint8_t trapped;
+  uint8_t flags;
+  Extended result;
+
+  friend bool operator==(const TrapOutcome&, const TrapOutcome&) = default;
+};
+
+std::string Show(const TrapOutcome& x) {
+  return "trapped " + std::to_string(x.trapped) + " flags " + std::to_string(x.flags) + " result " + Show(x.result);
+}
+
+// The flag the x87 traps on among those raised and unmasked: highest priority first.
+uint8_t X87Trapped(uint8_t flags, uint16_t control_word) {
+  const uint8_t trapping = flags & ~control_word & kAllFlags;
+  for (uint8_t flag : {kInvalidFlag, kDenormalFlag, kZeroDivideFlag, kOverflowFlag, kUnderflowFlag, kInexactFlag}) {
+    if ((trapping & flag) != 0) return flag;
+  }
+  return 0;
+}
+
+// The x87's status is read without waiting and cleared before anything else runs, so the
+// pending exception is never delivered; a trapped result (re-biased, or not stored) is
+// not compared, since the unit delivers none.
+TrapOutcome X87Trapping(TrappingOp op, uint16_t control_word, Extended a, Extended b) {
+  X87Bytes in_a = ToX87(a), in_b = ToX87(b), out{};
+  uint64_t double_out = 0;
+  uint16_t status = 0;
+  switch (op) {
+#define SPHERE_X87_TRAPPING(instruction)                                                                \
+  asm volatile("fninit\n\tfldcw %[cw]\n\tfldt %[b]\n\tfldt %[a]\n\t" instruction                          \
+               " %%st(1), %%st\n\tfnstsw %[sw]\n\tfnclex\n\tfstpt %[out]\n\tfninit"                          \
+               : [out] "=m"(out), [sw] "=m"(status) : [a] "m"(in_a), [b] "m"(in_b), [cw] "m"(control_word))
+    case TrappingOp::kAdd: SPHERE_X87_TRAPPING("fadd"); break;
+    case TrappingOp::kSub: SPHERE_X87_TRAPPING("fsub"); break;
+    case TrappingOp::kMul: SPHERE_X87_TRAPPING("fmul"); break;
+    case TrappingOp::kDiv: SPHERE_X87_TRAPPING("fdiv"); break;
+#undef SPHERE_X87_TRAPPING
+    case TrappingOp::kToDouble:
+      asm volatile("fninit\n\tfldcw %[cw]\n\tfldt %[a]\n\tfstl %[out]\n\tfnstsw %[sw]\n\tfninit"
+                   : [out] "=m"(double_out), [sw] "=m"(status) : [a] "m"(in_a), [cw] "m"(control_word));
+      out = X87Bytes{double_out, 0, {0, 0, 0}};
+      break;
+  }
+  const uint8_t flags = status & kFlagMask;
+  const uint8_t trapped = X87Trapped(flags, control_word);
+  return TrapOutcome{trapped, flags, trapped != 0 ? Extended{} : FromX87(out)};
+}
+
+TrapOutcome UnitTrapping(TrappingOp op, uint16_t control_word, Extended a, Extended b) {
+  FloatingPointSetUp();
+  ThisThreadUnit().control_word = control_word;
+  Extended result;
+  uint8_t trapped = 0;
+  try {
+    switch (op) {
+      case TrappingOp::kAdd: result = Add(a, b); break;
+      case TrappingOp::kSub: result = Subtract(a, b); break;
+      case TrappingOp::kMul: result = Multiply(a, b); break;
+      case TrappingOp::kDiv: result = Divide(a, b); break;
+      case TrappingOp::kToDouble: result = Extended{std::bit_cast<uint64_t>(RoundToDouble(a)), 0}; break;
+    }
+  } catch (const FloatingPointFault& fault) {
+    trapped = fault.flag;
+    result = Extended{};
+  }
+  const TrapOutcome outcome{trapped, ThisThreadUnit().status_flags, result};
+  FloatingPointSetUp();
+  return outcome;
+}
+
+// Operands on a grid: significands that give exact, tied and inexact results, exponents
+// that put the exact result a few places either side of where overflow and underflow
+// begin (for a double: of the double's range), both signs.
+TEST_F(X87ReferenceTest, TrappingOverflowAndUnderflowMatch) {
+  if (!ReferenceShowsDenormals()) {
+    GTEST_SKIP() << "this x87 is an emulator (it never raises the denormal-operand flag), and emulators "
+                    "do not give the hardware's responses to unmasked exceptions";
+  }
+  const uint64_t significands[] = {0x8000000000000000, 0x8000000000000001, 0xC000000000000000, 0xFFFFFFFFFFFFFFFF,
+                                   0xFFFFFFFFFFFFFFFE, 0x8000000000000400, 0xFFFFFFFFFFFFFC00, 0xAAAAAAAAAAAAAAAB};
+  // Overflow unmasked (the system's control word), underflow unmasked, and every exception.
+  const uint16_t control_words[] = {kSystemControlWord, 0x036F, 0x0300};
+  const char* const names[] = {"add", "sub", "mul", "div", "to double"};
+  for (const uint16_t control_word : control_words) {
+    for (const TrappingOp op : {TrappingOp::kAdd, TrappingOp::kSub, TrappingOp::kMul, TrappingOp::kDiv, TrappingOp::kToDouble}) {
+      const char* const name = names[static_cast<int>(op)];
+      int cases = 0, differences = 0, overflows = 0, underflows = 0;
+      const auto check = [&](Extended a, Extended b) {
+        const TrapOutcome x87 = X87Trapping(op, control_word, a, b);
+        const TrapOutcome ours = UnitTrapping(op, control_word, a, b);
+        ++cases;
+        overflows += (x87.flags & kOverflowFlag) != 0;
+        underflows += (x87.flags & kUnderflowFlag) != 0;
+        if (ours != x87 && differences++ == 0) {
+          ADD_FAILURE() << name << " under " << control_word << " (" << Show(a) << ", " << Show(b) << "): x87 "
+                        << Show(x87) << ", ours " << Show(ours);
+        }
+      };
+      for (const uint64_t sa : significands) {
+        for (const uint64_t sb : significands) {
+          for (const bool na : {false, true}) {
+            for (const bool nb : {false, true}) {
+              for (int offset = -3; offset <= 3; ++offset) {
+                if (op == TrappingOp::kToDouble) {
+                  if (sb != significands[0] || nb) continue;
+                  // Around 2^1024 and around the smallest denormal double, 2^-1074.
+                  for (const int32_t edge : {0x43FF, 0x3BCD}) check(MakeExtended(na, edge + offset, sa), Extended{});
+                  continue;
+                }
+                for (int32_t ea = 0x7FFC; ea <= 0x7FFE; ++ea) {  // near overflow
+                  const int32_t eb = op == TrappingOp::kMul   ? 0x7FFF - ea + kExponentBias + offset
+                                     : op == TrappingOp::kDiv ? ea - 0x7FFF + kExponentBias + offset
+                                                              : ea + offset - 1;
+                  if (eb <= 0x7FFE) check(MakeExtended(na, ea, sa), MakeExtended(nb, eb, sb));
+                }
+                for (int32_t ea = 1; ea <= 3; ++ea) {  // near underflow, the denormals among them
+                  const int32_t eb = op == TrappingOp::kMul   ? 1 - ea + kExponentBias + offset - 2
+                                     : op == TrappingOp::kDiv ? ea - 1 + kExponentBias - offset + 2
+                                                              : ea + offset;
+                  if (eb >= 1) check(MakeExtended(na, ea, sa), MakeExtended(nb, eb, sb));
+                  if (eb == 0) check(MakeExtended(na, ea, sa), MakeExtended(nb, 0, sb >> 3));
+                }
+              }
+            }
+          }
+        }
+      }
+      EXPECT_EQ(differences, 0) << name << " under " << control_word << " differs in " << differences << " of " << cases;
+      // Proof that the grid reaches both edges; masked, a tiny sum is exact and raises nothing.
+      EXPECT_GE(overflows, 50) << name << " under " << control_word;
+      if ((op != TrappingOp::kAdd && op != TrappingOp::kSub) || (control_word & kUnderflowFlag) == 0) {
+        EXPECT_GE(underflows, 50) << name << " under " << control_word;
+      }
+    }
+  }
 }
 
 }  // namespace

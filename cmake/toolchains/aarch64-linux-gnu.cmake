@@ -1,19 +1,6 @@
 # AArch64: Debian's aarch64-linux-gnu cross compiler; programs and tests run under qemu-user.
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-# The target's libraries and packages live under Debian's cross root, never among the host's.
-# Headers may come from the host too: the tests use Boost's header-only parts, which are the
-# same for every architecture and have no cross package.
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-
-# CTest and gtest_discover_tests run every test binary through this.
-find_program(SPHERE_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${SPHERE_QEMU_AARCH64};-L;/usr/aarch64-linux-gnu"
-    CACHE STRING "Runs AArch64 programs on this host")
+set(SPHERE_LINUX_TRIPLE aarch64-linux-gnu)
+set(SPHERE_QEMU_CPU aarch64)
+set(SPHERE_TARGET_NAME AArch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-common.cmake)
