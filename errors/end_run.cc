@@ -40,7 +40,7 @@ void EndRun(int32_t exit_code) {
   platform::ExitProcess(static_cast<uint32_t>(run_exit_code));
 }
 
-void RunError(int32_t code, const void* address) {
+void EndWithRunError(int32_t code, const void* address) {
   RunErrorAddress = address;
   EndRun(code);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "errors/end_run.h"
+#include "errors/error_machinery.h"
 #include "errors/message_texts.h"
 #include "errors/raising.h"
 #include "fpu/floating_point_unit.h"
@@ -13,8 +14,6 @@
 #include "platform/module_lookup.h"
 
 namespace sphere::errors {
-
-FaultErrorMakerFunction fault_error_maker = nullptr;
 
 namespace {
 
@@ -62,9 +61,6 @@ uint8_t RunErrorFromFault(uint32_t exception_code) {
 
 namespace {
 
-// Set by the first fault and never cleared: every fault path ends the run.
-bool in_fault_path = false;
-
 // The Windows code of the exception that a flag stands for.
 uint32_t ExceptionCodeOf(fpu::ExceptionFlag flag) {
   switch (flag) {
@@ -79,7 +75,7 @@ uint32_t ExceptionCodeOf(fpu::ExceptionFlag flag) {
 }
 
 [[noreturn]] void EndWithFault(const platform::ExceptionRecord& record) {
-  RunError(RunErrorFromFault(record.exception_code), record.exception_address);
+  EndWithRunError(RunErrorFromFault(record.exception_code), record.exception_address);
 }
 
 }  // namespace
@@ -92,15 +88,12 @@ platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault) {
 }
 
 Exception* ErrorFromFault(const platform::ExceptionRecord& record) {
-  if (in_fault_path) EndWithFault(record);
-  in_fault_path = true;
+  if (!EnterFaultPath()) EndWithFault(record);
   fpu::FloatingPointSetUp();
   Exception* error = fault_error_maker != nullptr ? fault_error_maker(record) : nullptr;
   if (error == nullptr) EndWithFault(record);
   return error;
 }
-
-void ForgetFaultPath() { in_fault_path = false; }
 
 namespace {
 

@@ -5,12 +5,10 @@
 
 #include "console/pending_io_error.h"
 #include "errors/end_run.h"
+#include "errors/error_machinery.h"
 #include "errors/message_texts.h"
 
 namespace sphere::errors {
-
-ErrorHookFunction ErrorHook = nullptr;
-TakeOverByCallFunction take_over_by_call = nullptr;
 
 namespace {
 
@@ -96,7 +94,7 @@ void SignalError(uint8_t number, const void* address) {
   } else {
     code = number;
   }
-  RunError(code, address);
+  EndWithRunError(code, address);
 }
 
 namespace {
@@ -131,7 +129,7 @@ void RaiseErrorNumber(uint8_t number, const void* address) {
 }
 
 void RaiseAt(TObject* object, const void* address) {
-  if (object == nullptr) RunError(kRunErrorNullRaise, address);
+  if (object == nullptr) EndWithRunError(kRunErrorNullRaise, address);
   if (take_over_by_call != nullptr) {
     take_over_by_call(object, address);
     __builtin_unreachable();

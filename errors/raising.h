@@ -1,9 +1,9 @@
 // Raising errors: the error numbers (kInOutErrorNumber, kOutOfMemoryNumber,
 // kInvalidPointerNumber, kAccessViolationNumber, kExternalExceptionNumber,
 // RunErrorCodes, kFirstMappedErrorNumber, kLastMappedErrorNumber, MakeMappedError,
-// PlaceMappedError); signalling one (SignalError, through ErrorHookFunction ErrorHook,
-// whose own function is RaiseErrorNumber); raising an error object (RaisedError,
-// kRunErrorNullRaise, TakeOverByCallFunction take_over_by_call, RaiseAt); the I/O check
+// PlaceMappedError); signalling one (SignalError, through ErrorHook, whose own function
+// is RaiseErrorNumber); raising an error object (RaisedError, kRunErrorNullRaise,
+// RaiseAt, through take_over_by_call once set); the I/O check
 // (TakePendingIoError, IoCheck); and the error object of a failed input or output
 // (MakeIoError, PlaceIoError).
 #pragma once
@@ -52,13 +52,6 @@ Exception* PlaceMappedError(uint8_t number, ReservedError slot);
 
 // --- Signalling a run-time error by its number.
 
-// Turns an error number (0 to 127) and a code address into a raised error object.
-using ErrorHookFunction = void (*)(uint8_t number, const void* address);
-
-// Set to RaiseErrorNumber by InstallErrorKinds, cleared by RemoveErrorKinds; null
-// outside that span.
-extern ErrorHookFunction ErrorHook;
-
 // Signals error number (only its low seven bits count) at code address: through
 // ErrorHook when installed, otherwise, or when the hook returns, as a numeric run-time
 // error. Never returns.
@@ -80,15 +73,6 @@ struct RaisedError {
 
 // The run-time error code of raising a null object.
 inline constexpr int32_t kRunErrorNullRaise = 216;
-
-// Takes a raised error over without unwinding; never returns.
-using TakeOverByCallFunction = void (*)(TObject* object, const void* address);
-
-// Set, and never cleared, once an error can no longer be thrown: at a processor fault
-// (inside a signal handler) and when memory runs out (throwing needs memory). From then
-// on RaiseAt hands each object straight to it, and the error hook makes its objects in
-// reserved storage, so that nothing to the exit throws or allocates.
-extern TakeOverByCallFunction take_over_by_call;
 
 // Throws RaisedError{object, address}, or once take_over_by_call is set calls it; a null
 // object ends the run with run-time error 216.
