@@ -1,6 +1,4 @@
-// Raising errors: the error numbers (kInOutErrorNumber, kOutOfMemoryNumber,
-// kInvalidPointerNumber, kAccessViolationNumber, kExternalExceptionNumber,
-// RunErrorCodes, kFirstMappedErrorNumber, kLastMappedErrorNumber, MakeMappedError,
+// Raising errors: the objects of the error numbers (MakeMappedError,
 // PlaceMappedError); signalling one (SignalError, through ErrorHook, whose own function
 // is RaiseErrorNumber); raising an error object (RaisedError, kRunErrorNullRaise,
 // RaiseAt, through take_over_by_call once set); the I/O check
@@ -8,40 +6,14 @@
 // (MakeIoError, PlaceIoError).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "errors/error_kinds.h"
+#include "errors/error_numbers.h"
 
 namespace sphere::errors {
 
-// --- The error numbers 0 to 127: their kinds, messages and run-time error codes.
-
-// Error number 0, EInOutError: a failed input or output; so is any number above
-// kLastMappedErrorNumber.
-inline constexpr uint8_t kInOutErrorNumber = 0;
-// Error number 1, EOutOfMemory: raised as the premade OutOfMemoryError.
-inline constexpr uint8_t kOutOfMemoryNumber = 1;
-// Error number 2, EInvalidPointer: raised as the premade InvalidPointerError.
-inline constexpr uint8_t kInvalidPointerNumber = 2;
-// Error number 11, EAccessViolation; a fault's object names the addresses in its message.
-inline constexpr uint8_t kAccessViolationNumber = 11;
-// Error number 22, EExternalException, stands for a fault without a kind of its own; a
-// fault's object names the code in its message, so it is never made from the map alone.
-inline constexpr uint8_t kExternalExceptionNumber = 22;
-
-// The run-time error code of each error number when no ErrorHook is installed. Entry 0
-// is never read: error number 0 takes its code from PendingIoError.
-inline constexpr std::array<uint8_t, 27> RunErrorCodes = {
-    0,   203, 204, 200, 201, 215, 207, 200, 205, 206,  // 0 to 9
-    219, 216, 218, 217, 202, 220, 221, 222, 223, 224,  // 10 to 19
-    225, 227, 0,   228, 229, 235, 236,                 // 20 to 26
-};
-
-// The first error number with a kind and message of its own; 1 and 2 have premade objects.
-inline constexpr uint8_t kFirstMappedErrorNumber = 3;
-// The last error number with a kind and message of its own; any number above it is an I/O error.
-inline constexpr uint8_t kLastMappedErrorNumber = 26;
+// --- The error objects of the numbers with a row (error_numbers.h).
 
 // A new object of the kind of number (kFirstMappedErrorNumber to kLastMappedErrorNumber)
 // with its message.
