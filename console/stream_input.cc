@@ -14,8 +14,8 @@ constexpr uint8_t kEndOfText = 26;
 
 constexpr NextCharResult kEnd{kEndOfText, true};
 
-}  // namespace
-
+// Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
+// A broken pipe is the end of input (0, nothing delivered). Stores nothing itself.
 uint32_t FillBuffer(TTextStream& stream) {
   stream.position = 0;
   stream.limit = 0;
@@ -27,6 +27,8 @@ uint32_t FillBuffer(TTextStream& stream) {
   const uint32_t code = platform::GetLastError();
   return code == platform::kErrorBrokenPipe ? 0 : code;
 }
+
+}  // namespace
 
 NextCharResult NextChar(TTextStream& stream) {
   if (stream.mode != TStreamMode::kInput && !EnsureInputOpen(stream)) return kEnd;

@@ -29,8 +29,5 @@ bool SkipLine(TTextStream& stream);
 // that the input ended at the buffer's position: the 26 there is no unread byte (a
 // planted one is not in the file, a real one ended the input).
 void ReturnUnreadInput(TTextStream& stream, bool ended);
-// Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
-// A broken pipe is the end of input (0, nothing delivered). Stores nothing itself.
-uint32_t FillBuffer(TTextStream& stream);
 
 }  // namespace sphere::console

@@ -30,7 +30,9 @@ extern const void* RunErrorAddress;
 // upper-case hex ending at column 29, at least 8 digits and widened, never cut, when
 // the address needs more.
 struct RunErrorLine {
-  char text[40];
+  // The prefix of 21 characters and the most digits an address has.
+  static constexpr size_t kCapacity = 21 + 2 * sizeof(const void*);
+  char text[kCapacity];
   uint32_t length = 0;
   // The line as a view.
   std::string_view view() const { return {text, length}; }

@@ -147,6 +147,8 @@ constexpr int32_t kReportBytesCapacity = 3 * kFilledTextCapacity;
 namespace {
 
 constexpr size_t kFormatCapacity = 256;
+// Room for a class name in the report.
+constexpr size_t kClassNameCapacity = 64;
 // Where the program's own image is taken to start when no module holds the address.
 constexpr uintptr_t kProgramImageOffset = 0x1000;
 
@@ -172,7 +174,8 @@ ErrorReportText FormatErrorReport(const TObject* object, const void* address) {
   const std::u16string_view message = error != nullptr ? error->MessageText.view() : u"";
   const std::u16string_view period = !message.empty() && message.back() != u'.' ? u"." : u"";
 
-  char16_t class_name[64];
+  // Longer than any class name of the tree, ENoMonitorSupportException's 26 included.
+  char16_t class_name[kClassNameCapacity];
   size_t class_length = 0;
   for (char c : object->ClassName()) {
     if (class_length == std::size(class_name)) break;
