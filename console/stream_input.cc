@@ -32,8 +32,9 @@ void NoteFillOffset(TTextStream& stream, bool read_failed) {
   }
 }
 
-}  // namespace
-
+// Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
+// A broken pipe is the end of input (0, nothing delivered). Notes where the read left a
+// disk file's offset, for the give-back. Stores nothing itself.
 uint32_t FillBuffer(TTextStream& stream) {
   stream.position = 0;
   stream.limit = 0;
@@ -49,6 +50,8 @@ uint32_t FillBuffer(TTextStream& stream) {
   NoteFillOffset(stream, code != 0);
   return code;
 }
+
+}  // namespace
 
 NextCharResult NextChar(TTextStream& stream) {
   if (stream.mode != TStreamMode::kInput && !EnsureInputOpen(stream)) return kEnd;

@@ -30,9 +30,5 @@ void SkipLine(TTextStream& stream);
 // the last fill left it (another reader of the same open file keeps its place), never
 // after a failed read, and once. 0 or the system error code; stores nothing itself.
 uint32_t GiveBackUnreadInput(TTextStream& stream);
-// Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
-// A broken pipe is the end of input (0, nothing delivered). Notes where the read left a
-// disk file's offset, for the give-back. Stores nothing itself.
-uint32_t FillBuffer(TTextStream& stream);
 
 }  // namespace sphere::console

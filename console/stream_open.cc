@@ -8,21 +8,8 @@ namespace sphere::console {
 
 namespace {
 
-// Opens stream in mode as CR LF text; false, with code pending, when it stays closed.
-bool EnsureOpen(TTextStream& stream, TStreamMode mode, int32_t code) {
-  stream.crlf = true;
-  OpenStream(stream, mode);
-  if (stream.mode == mode) return true;
-  PendingIoError = code;
-  return false;
-}
-
-}  // namespace
-
-bool EnsureInputOpen(TTextStream& stream) { return EnsureOpen(stream, TStreamMode::kInput, kInputNotOpen); }
-
-bool EnsureOutputOpen(TTextStream& stream) { return EnsureOpen(stream, TStreamMode::kOutput, kOutputNotOpen); }
-
+// Binds stream to its standard handle in mode (Input or Output); leaves it Closed,
+// with a code pending, when there is no usable handle.
 void OpenStream(TTextStream& stream, TStreamMode mode) {
   stream.mode = mode;
   stream.position = 0;
@@ -48,5 +35,20 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
   }
   stream.charDevice = type == platform::kFileTypeChar;
 }
+
+// Opens stream in mode as CR LF text; false, with code pending, when it stays closed.
+bool EnsureOpen(TTextStream& stream, TStreamMode mode, int32_t code) {
+  stream.crlf = true;
+  OpenStream(stream, mode);
+  if (stream.mode == mode) return true;
+  PendingIoError = code;
+  return false;
+}
+
+}  // namespace
+
+bool EnsureInputOpen(TTextStream& stream) { return EnsureOpen(stream, TStreamMode::kInput, kInputNotOpen); }
+
+bool EnsureOutputOpen(TTextStream& stream) { return EnsureOpen(stream, TStreamMode::kOutput, kOutputNotOpen); }
 
 }  // namespace sphere::console

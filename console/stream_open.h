@@ -11,8 +11,5 @@ bool EnsureInputOpen(TTextStream& stream);
 // Opens a stream that is not in mode Output; false, with kOutputNotOpen pending, when
 // it stays closed.
 bool EnsureOutputOpen(TTextStream& stream);
-// Binds stream to its standard handle in mode (Input or Output); leaves it Closed,
-// with a code pending, when there is no usable handle.
-void OpenStream(TTextStream& stream, TStreamMode mode);
 
 }  // namespace sphere::console

@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "dialogue/program_run.h"
+#include "dialogue/program_run_testing.h"
 #include "platform/system_calls.h"
 #include "test_support/recording_system_calls.h"
 

@@ -2,15 +2,17 @@
 
 #include <string_view>
 
-#include "console/pending_io_error.h"
 #include "console/put_real.h"
 #include "console/read_real.h"
 #include "console/stream_input.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
+#include "console/text_stream_testing.h"
 #include "dialogue/formulas.h"
+#include "dialogue/program_run_testing.h"
 #include "errors/end_run.h"
-#include "errors/fault_errors.h"
+#include "errors/error_machinery.h"
+#include "errors/error_machinery_testing.h"
 #include "errors/raising.h"
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
@@ -103,10 +105,9 @@ void RunDialogueInProcess() {
   r = 0;
   objem = 0;
   povrch = 0;
-  console::PendingIoError = 0;
-  errors::ForgetFaultPath();
-  errors::take_over_by_call = nullptr;
-  errors::RunUnderTopLevelCatch(StartUpAndRun);
+  console::ResetConsole();
+  errors::ResetErrorMachinery();
+  errors::RunUnderTopLevelHandlerWithoutFaultSignals(StartUpAndRun);
 }
 
 }  // namespace sphere::dialogue

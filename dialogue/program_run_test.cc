@@ -1,6 +1,6 @@
 // The whole dialogue in-process over scripted system calls: how a run ends, on every
 // target.
-#include "dialogue/program_run.h"
+#include "dialogue/program_run_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -40,7 +40,7 @@ void EndRun(int32_t exit_code) {
   platform::ExitProcess(static_cast<uint32_t>(run_exit_code));
 }
 
-void RunError(int32_t code, const void* address) {
+void EndWithRunError(int32_t code, const void* address) {
   RunErrorAddress = address;
   EndRun(code);
 }
@@ -48,6 +48,8 @@ void RunError(int32_t code, const void* address) {
 RunErrorLine FormatRunErrorLine(int32_t code, const void* address) {
   static constexpr std::string_view kPrefix = "Runtime error     at ";
   constexpr uint32_t kCodeEnd = 17;  // the code's last digit stands in this column
+  constexpr uint32_t kCodeStart = kCodeEnd - 3;  // a code has at most three digits: 0 to 255
+  static_assert(kPrefix.size() + 2 * sizeof address <= RunErrorLine::kCapacity);
   RunErrorLine line;
   std::memcpy(line.text, kPrefix.data(), kPrefix.size());
   const NumberText hex = HexText(reinterpret_cast<uintptr_t>(address), 8);
@@ -58,7 +60,7 @@ RunErrorLine FormatRunErrorLine(int32_t code, const void* address) {
   do {
     line.text[--column] = static_cast<char>('0' + number % 10);
     number /= 10;
-  } while (number != 0 && column > 14);
+  } while (number != 0 && column > kCodeStart);
   return line;
 }
 

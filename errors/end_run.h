@@ -1,5 +1,5 @@
 // The end of every run: the shut-down steps (ShutDownStep, AddShutDownStep), the exit
-// code (EndRun), the numeric run-time errors that make no error object (RunError,
+// code (EndRun), the numeric run-time errors that make no error object (EndWithRunError,
 // RunErrorAddress) and the "Runtime error" line they write (RunErrorLine,
 // FormatRunErrorLine, WriteRunErrorLine).
 #pragma once
@@ -24,13 +24,15 @@ void AddShutDownStep(ShutDownStep step);
 extern const void* RunErrorAddress;
 
 // Ends the run with run-time error code at address: records the address, then EndRun(code).
-[[noreturn]] void RunError(int32_t code, const void* address);
+[[noreturn]] void EndWithRunError(int32_t code, const void* address);
 
 // "Runtime error" with the code right-aligned to column 17 and the absolute address in
 // upper-case hex ending at column 29, at least 8 digits and widened, never cut, when
 // the address needs more.
 struct RunErrorLine {
-  char text[40];
+  // The prefix of 21 characters and the most digits an address has.
+  static constexpr size_t kCapacity = 21 + 2 * sizeof(const void*);
+  char text[kCapacity];
   uint32_t length = 0;
   // The line as a view.
   std::string_view view() const { return {text, length}; }

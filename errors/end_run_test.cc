@@ -161,7 +161,7 @@ TEST(EndRunDeathTest, ADueRunTimeErrorWritesItsLineBeforeTheShutDown) {
         console::InitStreams();
         console::PutText(console::StdOut, u"held");
         AddShutDownStep(StepA);
-        RunError(205, reinterpret_cast<const void*>(0x00401234));
+        EndWithRunError(205, reinterpret_cast<const void*>(0x00401234));
       },
       205);
   EXPECT_EQ(output.out, "heldRuntime error 205 at 00401234\r\nA");

@@ -229,7 +229,7 @@ enum class ReservedError {
   kOutOfMemory,     // OutOfMemoryError
   kInvalidPointer,  // InvalidPointerError
   kFault,           // the error object of the run's one fault
-  kAfterFault,      // the one error raised while a fault is reported: its failing flush's
+  kAfterFault,      // the one error raised while a fault is reported: its report's failing flush
   kCount,
 };
 

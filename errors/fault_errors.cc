@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "errors/end_run.h"
+#include "errors/error_machinery.h"
+#include "errors/error_numbers.h"
 #include "errors/message_texts.h"
 #include "errors/raising.h"
 #include "fpu/floating_point_unit.h"
@@ -14,35 +16,14 @@
 
 namespace sphere::errors {
 
-FaultErrorMakerFunction fault_error_maker = nullptr;
-
 namespace {
 
-struct FaultRow {
-  uint32_t exception_code;
-  uint8_t error_number;
-  uint8_t run_error_code;
-};
+// The run-time error code of a fault whose exception code has no error number of its own.
+constexpr uint8_t kRunErrorUnknownFault = 255;
 
-constexpr std::array<FaultRow, 14> kFaultRows = {{
-    {platform::kStatusAccessViolation, 11, 216},
-    {platform::kStatusArrayBoundsExceeded, 4, 201},
-    {platform::kStatusFloatDenormalOperand, 9, 206},
-    {platform::kStatusFloatDivideByZero, 7, 200},
-    {platform::kStatusFloatInexactResult, 6, 207},
-    {platform::kStatusFloatInvalidOperation, 6, 207},
-    {platform::kStatusFloatOverflow, 8, 205},
-    {platform::kStatusFloatStackCheck, 6, 207},
-    {platform::kStatusFloatUnderflow, 9, 206},
-    {platform::kStatusIntegerDivideByZero, 3, 200},
-    {platform::kStatusIntegerOverflow, 5, 215},
-    {platform::kStatusPrivilegedInstruction, 12, 218},
-    {platform::kStatusStackOverflow, 14, 202},
-    {platform::kStatusControlCExit, 13, 217},
-}};
-
-const FaultRow* RowOf(uint32_t exception_code) {
-  for (const FaultRow& row : kFaultRows) {
+// The row of exception_code; null when it has none.
+const FaultNumberRow* RowOf(uint32_t exception_code) {
+  for (const FaultNumberRow& row : kFaultNumberRows) {
     if (row.exception_code == exception_code) return &row;
   }
   return nullptr;
@@ -51,19 +32,16 @@ const FaultRow* RowOf(uint32_t exception_code) {
 }  // namespace
 
 uint8_t FaultNumber(uint32_t exception_code) {
-  const FaultRow* row = RowOf(exception_code);
-  return row ? row->error_number : kExternalExceptionNumber;
+  const FaultNumberRow* row = RowOf(exception_code);
+  return row ? row->number : kExternalExceptionNumber;
 }
 
 uint8_t RunErrorFromFault(uint32_t exception_code) {
-  const FaultRow* row = RowOf(exception_code);
-  return row ? row->run_error_code : 255;
+  const FaultNumberRow* row = RowOf(exception_code);
+  return row ? RunErrorCodes[row->number] : kRunErrorUnknownFault;
 }
 
 namespace {
-
-// Set by the first fault and never cleared: every fault path ends the run.
-bool in_fault_path = false;
 
 // The Windows code of the exception that a flag stands for.
 uint32_t ExceptionCodeOf(fpu::ExceptionFlag flag) {
@@ -79,7 +57,7 @@ uint32_t ExceptionCodeOf(fpu::ExceptionFlag flag) {
 }
 
 [[noreturn]] void EndWithFault(const platform::ExceptionRecord& record) {
-  RunError(RunErrorFromFault(record.exception_code), record.exception_address);
+  EndWithRunError(RunErrorFromFault(record.exception_code), record.exception_address);
 }
 
 }  // namespace
@@ -92,15 +70,12 @@ platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault) {
 }
 
 Exception* ErrorFromFault(const platform::ExceptionRecord& record) {
-  if (in_fault_path) EndWithFault(record);
-  in_fault_path = true;
+  if (!EnterFaultPath()) EndWithFault(record);
   fpu::FloatingPointSetUp();
   Exception* error = fault_error_maker != nullptr ? fault_error_maker(record) : nullptr;
   if (error == nullptr) EndWithFault(record);
   return error;
 }
-
-void ForgetFaultPath() { in_fault_path = false; }
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Faults to error objects: what a fault's exception code stands for (FaultNumber,
 // RunErrorFromFault), the record of a trapped floating-point exception (FaultRecordOf),
-// taking a fault over (ErrorFromFault, through FaultErrorMakerFunction fault_error_maker;
-// ForgetFaultPath for a harness that runs again) and the system's own fault object maker
-// (MakeFaultError).
+// taking a fault over (ErrorFromFault, through fault_error_maker) and the system's own
+// fault object maker (MakeFaultError).
 #pragma once
 
 #include <cstdint>
@@ -21,13 +20,6 @@ uint8_t FaultNumber(uint32_t exception_code);
 // code without a row.
 uint8_t RunErrorFromFault(uint32_t exception_code);
 
-// Makes the error object of a fault.
-using FaultErrorMakerFunction = Exception* (*)(const platform::ExceptionRecord& record);
-
-// Set to MakeFaultError by InstallErrorKinds, cleared by RemoveErrorKinds; null outside
-// that span.
-extern FaultErrorMakerFunction fault_error_maker;
-
 // The record of a trapped floating-point exception: the code of its flag and the
 // operation's address.
 platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault);
@@ -37,10 +29,6 @@ platform::ExceptionRecord FaultRecordOf(const fpu::FloatingPointFault& fault);
 // the code at the fault's address. So does any fault after the first: a fault inside the
 // fault path never starts it again.
 Exception* ErrorFromFault(const platform::ExceptionRecord& record);
-
-// Forgets that the fault path has been taken, as at a process's start: for a harness
-// that runs the program again in one process.
-void ForgetFaultPath();
 
 // The object of the fault's kind (FaultNumber), its FaultRecord a copy of record. An
 // access violation names the code address, the module holding it, the access and the data

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "errors/error_machinery.h"
+#include "errors/error_machinery_testing.h"
 #include "errors/raising.h"
 
 #if !defined(_WIN32)
@@ -333,7 +335,7 @@ const DeathCase kDeathCases[] = {
      [] {
        fpu::ThisThreadUnit().control_word = 0x037F;
        fpu::ThisThreadUnit().status_flags = 0x3F;
-       fault_error_maker = ShowUnitState;
+       SetHooks({ErrorHook, ReportHook, ShowUnitState});
        MakeAnOverflowError();
      },
      ::testing::ExitedWithCode(kReported), [] { return std::string("^control word 00001332 flags 00000000\n$"); }},

@@ -9,55 +9,74 @@ namespace {
 // The number of texts.
 constexpr size_t kMessageCount = static_cast<size_t>(MessageId::kCount);
 
-// The texts in MessageId order; read only while the table below is made.
-constexpr std::array<std::u16string_view, kMessageCount> Messages() {
-  return {
-    u"Out of memory",
-    u"Invalid pointer operation",
-    u"Division by zero",
-    u"Range check error",
-    u"Integer overflow",
-    u"Invalid floating point operation",
-    u"Floating point division by zero",
-    u"Floating point overflow",
-    u"Floating point underflow",
-    u"Invalid class typecast",
-    u"Access violation",
-    u"Privileged instruction",
-    u"Control-C hit",
-    u"Stack overflow",
-    u"Invalid variant type conversion",
-    u"Invalid variant operation",
-    u"Variant method calls not supported",
-    u"Error creating variant or safe array",
-    u"Invalid argument",
-    u"Variant or safe array index out of bounds",
-    u"Assertion failed",
-    u"External exception %x",
-    u"Interface not supported",
-    u"Exception in safecall method",
-    u"Object lock not owned",
-    u"Monitor support function not initialized",
-    u"File not found",
-    u"Invalid file name - %s",
-    u"Too many open files",
-    u"File access denied",
-    u"Read beyond end of file",
-    u"Disk full",
-    u"Invalid numeric input",
-    u"I/O error %d",
-    u"Access violation at address %p in module '%s'. %s of address %p",
-    u"Access violation at address %p. %s of address %p",
-    u"Read",
-    u"Write",
-    u"Exception %s in module %s at %p.\r\n%s%s\r\n",
-  };
+// One text and the id it is loaded by.
+struct MessageRow {
+  MessageId id;
+  std::u16string_view text;
+};
+
+// Every text beside its id; read only while the table below is made.
+constexpr std::array<MessageRow, kMessageCount> Messages() {
+  return {{
+      {MessageId::kOutOfMemory, u"Out of memory"},
+      {MessageId::kInvalidPointer, u"Invalid pointer operation"},
+      {MessageId::kDivByZero, u"Division by zero"},
+      {MessageId::kRangeError, u"Range check error"},
+      {MessageId::kIntOverflow, u"Integer overflow"},
+      {MessageId::kInvalidOp, u"Invalid floating point operation"},
+      {MessageId::kZeroDivide, u"Floating point division by zero"},
+      {MessageId::kOverflow, u"Floating point overflow"},
+      {MessageId::kUnderflow, u"Floating point underflow"},
+      {MessageId::kInvalidCast, u"Invalid class typecast"},
+      {MessageId::kAccessViolation, u"Access violation"},
+      {MessageId::kPrivilege, u"Privileged instruction"},
+      {MessageId::kControlC, u"Control-C hit"},
+      {MessageId::kStackOverflow, u"Stack overflow"},
+      {MessageId::kVariantTypeConversion, u"Invalid variant type conversion"},
+      {MessageId::kVariantOperation, u"Invalid variant operation"},
+      {MessageId::kVariantMethodCall, u"Variant method calls not supported"},
+      {MessageId::kVariantArrayCreate, u"Error creating variant or safe array"},
+      {MessageId::kVariantArgument, u"Invalid argument"},
+      {MessageId::kVariantArrayBounds, u"Variant or safe array index out of bounds"},
+      {MessageId::kAssertionFailed, u"Assertion failed"},
+      {MessageId::kExternalException, u"External exception %x"},
+      {MessageId::kIntfCastError, u"Interface not supported"},
+      {MessageId::kSafecallException, u"Exception in safecall method"},
+      {MessageId::kMonitorLockNotOwned, u"Object lock not owned"},
+      {MessageId::kNoMonitorSupport, u"Monitor support function not initialized"},
+      {MessageId::kFileNotFound, u"File not found"},
+      {MessageId::kInvalidFileName, u"Invalid file name - %s"},
+      {MessageId::kTooManyOpenFiles, u"Too many open files"},
+      {MessageId::kFileAccessDenied, u"File access denied"},
+      {MessageId::kEndOfFile, u"Read beyond end of file"},
+      {MessageId::kDiskFull, u"Disk full"},
+      {MessageId::kInvalidNumericInput, u"Invalid numeric input"},
+      {MessageId::kIoError, u"I/O error %d"},
+      {MessageId::kAccessViolationInModule, u"Access violation at address %p in module '%s'. %s of address %p"},
+      {MessageId::kAccessViolationNoModule, u"Access violation at address %p. %s of address %p"},
+      {MessageId::kAccessRead, u"Read"},
+      {MessageId::kAccessWrite, u"Write"},
+      {MessageId::kReportFormat, u"Exception %s in module %s at %p.\r\n%s%s\r\n"},
+  }};
+}
+
+// The rows' texts in MessageId order: each id has exactly one row, wherever it stands.
+constexpr std::array<std::u16string_view, kMessageCount> TextsById() {
+  std::array<std::u16string_view, kMessageCount> texts{};
+  std::array<bool, kMessageCount> given{};
+  for (const MessageRow& row : Messages()) {
+    const auto id = static_cast<size_t>(row.id);
+    if (given[id]) throw "a second text for one id";  // not a constant expression: fails the build
+    given[id] = true;
+    texts[id] = row.text;
+  }
+  return texts;
 }
 
 // The units of all texts together.
 constexpr size_t TotalLength() {
   size_t length = 0;
-  for (const std::u16string_view text : Messages()) length += text.size();
+  for (const MessageRow& row : Messages()) length += row.text.size();
   return length;
 }
 
@@ -74,8 +93,8 @@ constexpr PackedTexts Pack() {
   size_t at = 0;
   for (size_t id = 0; id < kMessageCount; ++id) {
     packed.starts[id] = static_cast<uint16_t>(at);
-    // A copy of the view: the array Messages() returns ends with the loop's first line.
-    const std::u16string_view text = Messages()[id];
+    // A copy of the view: the array TextsById() returns ends with the loop's first line.
+    const std::u16string_view text = TextsById()[id];
     for (const char16_t unit : text) packed.units[at++] = unit;
   }
   packed.starts[kMessageCount] = static_cast<uint16_t>(at);

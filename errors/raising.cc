@@ -5,75 +5,10 @@
 
 #include "console/pending_io_error.h"
 #include "errors/end_run.h"
+#include "errors/error_machinery.h"
 #include "errors/message_texts.h"
 
 namespace sphere::errors {
-
-ErrorHookFunction ErrorHook = nullptr;
-TakeOverByCallFunction take_over_by_call = nullptr;
-
-namespace {
-
-// The message of each error number from 3 to 26, at index number - kFirstMappedErrorNumber.
-// Kinds and messages are not one table of functions: every pointer in data is relocated at
-// each start of a position-independent program.
-constexpr std::array<MessageId, kLastMappedErrorNumber - kFirstMappedErrorNumber + 1> kMessages = {
-    MessageId::kDivByZero,              // 3
-    MessageId::kRangeError,             // 4
-    MessageId::kIntOverflow,            // 5
-    MessageId::kInvalidOp,              // 6
-    MessageId::kZeroDivide,             // 7
-    MessageId::kOverflow,               // 8
-    MessageId::kUnderflow,              // 9
-    MessageId::kInvalidCast,            // 10
-    MessageId::kAccessViolation,        // 11
-    MessageId::kPrivilege,              // 12
-    MessageId::kControlC,               // 13
-    MessageId::kStackOverflow,          // 14
-    MessageId::kVariantTypeConversion,  // 15
-    MessageId::kVariantOperation,       // 16
-    MessageId::kVariantMethodCall,      // 17
-    MessageId::kVariantArrayCreate,     // 18
-    MessageId::kVariantArgument,        // 19
-    MessageId::kVariantArrayBounds,     // 20
-    MessageId::kAssertionFailed,        // 21
-    MessageId::kExternalException,      // 22
-    MessageId::kIntfCastError,          // 23
-    MessageId::kSafecallException,      // 24
-    MessageId::kMonitorLockNotOwned,    // 25
-    MessageId::kNoMonitorSupport,       // 26
-};
-
-// The message of number.
-std::u16string_view MessageOf(uint8_t number) { return LoadMessage(kMessages[number - kFirstMappedErrorNumber]); }
-
-// make(std::type_identity<Kind>{}) with the kind of number.
-template <class Make>
-Exception* WithKindOf(uint8_t number, Make make) {
-  switch (number) {
-    case 3: return make(std::type_identity<EDivByZero>{});
-    case 4: return make(std::type_identity<ERangeError>{});
-    case 5: return make(std::type_identity<EIntOverflow>{});
-    case 6: return make(std::type_identity<EInvalidOp>{});
-    case 7: return make(std::type_identity<EZeroDivide>{});
-    case 8: return make(std::type_identity<EOverflow>{});
-    case 9: return make(std::type_identity<EUnderflow>{});
-    case 10: return make(std::type_identity<EInvalidCast>{});
-    case 11: return make(std::type_identity<EAccessViolation>{});
-    case 12: return make(std::type_identity<EPrivilege>{});
-    case 13: return make(std::type_identity<EControlC>{});
-    case 14: return make(std::type_identity<EStackOverflow>{});
-    case 15: case 16: case 17: case 18: case 19: case 20: return make(std::type_identity<EVariantError>{});
-    case 21: return make(std::type_identity<EAssertionFailed>{});
-    case 22: return make(std::type_identity<EExternalException>{});
-    case 23: return make(std::type_identity<EIntfCastError>{});
-    case 24: return make(std::type_identity<ESafecallException>{});
-    case 25: return make(std::type_identity<EMonitorLockException>{});
-    default: return make(std::type_identity<ENoMonitorSupportException>{});  // 26
-  }
-}
-
-}  // namespace
 
 Exception* MakeMappedError(uint8_t number) {
   return WithKindOf(number, [&]<class Kind>(std::type_identity<Kind>) -> Exception* { return new Kind(MessageOf(number)); });
@@ -96,7 +31,7 @@ void SignalError(uint8_t number, const void* address) {
   } else {
     code = number;
   }
-  RunError(code, address);
+  EndWithRunError(code, address);
 }
 
 namespace {
@@ -131,7 +66,7 @@ void RaiseErrorNumber(uint8_t number, const void* address) {
 }
 
 void RaiseAt(TObject* object, const void* address) {
-  if (object == nullptr) RunError(kRunErrorNullRaise, address);
+  if (object == nullptr) EndWithRunError(kRunErrorNullRaise, address);
   if (take_over_by_call != nullptr) {
     take_over_by_call(object, address);
     __builtin_unreachable();

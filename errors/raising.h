@@ -1,47 +1,19 @@
-// Raising errors: the error numbers (kInOutErrorNumber, kOutOfMemoryNumber,
-// kInvalidPointerNumber, kAccessViolationNumber, kExternalExceptionNumber,
-// RunErrorCodes, kFirstMappedErrorNumber, kLastMappedErrorNumber, MakeMappedError,
-// PlaceMappedError); signalling one (SignalError, through ErrorHookFunction ErrorHook,
-// whose own function is RaiseErrorNumber); raising an error object (RaisedError,
-// kRunErrorNullRaise, TakeOverByCallFunction take_over_by_call, RaiseAt); the I/O check
+// Raising errors: the objects of the error numbers (MakeMappedError,
+// PlaceMappedError); signalling one (SignalError, through ErrorHook, whose own function
+// is RaiseErrorNumber); raising an error object (RaisedError, kRunErrorNullRaise,
+// RaiseAt, through take_over_by_call once set); the I/O check
 // (TakePendingIoError, IoCheck); and the error object of a failed input or output
 // (MakeIoError, PlaceIoError).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "errors/error_kinds.h"
+#include "errors/error_numbers.h"
 
 namespace sphere::errors {
 
-// --- The error numbers 0 to 127: their kinds, messages and run-time error codes.
-
-// Error number 0, EInOutError: a failed input or output; so is any number above
-// kLastMappedErrorNumber.
-inline constexpr uint8_t kInOutErrorNumber = 0;
-// Error number 1, EOutOfMemory: raised as the premade OutOfMemoryError.
-inline constexpr uint8_t kOutOfMemoryNumber = 1;
-// Error number 2, EInvalidPointer: raised as the premade InvalidPointerError.
-inline constexpr uint8_t kInvalidPointerNumber = 2;
-// Error number 11, EAccessViolation; a fault's object names the addresses in its message.
-inline constexpr uint8_t kAccessViolationNumber = 11;
-// Error number 22, EExternalException, stands for a fault without a kind of its own; a
-// fault's object names the code in its message, so it is never made from the map alone.
-inline constexpr uint8_t kExternalExceptionNumber = 22;
-
-// The run-time error code of each error number when no ErrorHook is installed. Entry 0
-// is never read: error number 0 takes its code from PendingIoError.
-inline constexpr std::array<uint8_t, 27> RunErrorCodes = {
-    0,   203, 204, 200, 201, 215, 207, 200, 205, 206,  // 0 to 9
-    219, 216, 218, 217, 202, 220, 221, 222, 223, 224,  // 10 to 19
-    225, 227, 0,   228, 229, 235, 236,                 // 20 to 26
-};
-
-// The first error number with a kind and message of its own; 1 and 2 have premade objects.
-inline constexpr uint8_t kFirstMappedErrorNumber = 3;
-// The last error number with a kind and message of its own; any number above it is an I/O error.
-inline constexpr uint8_t kLastMappedErrorNumber = 26;
+// --- The error objects of the numbers with a row (error_numbers.h).
 
 // A new object of the kind of number (kFirstMappedErrorNumber to kLastMappedErrorNumber)
 // with its message.
@@ -51,13 +23,6 @@ Exception* MakeMappedError(uint8_t number);
 Exception* PlaceMappedError(uint8_t number, ReservedError slot);
 
 // --- Signalling a run-time error by its number.
-
-// Turns an error number (0 to 127) and a code address into a raised error object.
-using ErrorHookFunction = void (*)(uint8_t number, const void* address);
-
-// Set to RaiseErrorNumber by InstallErrorKinds, cleared by RemoveErrorKinds; null
-// outside that span.
-extern ErrorHookFunction ErrorHook;
 
 // Signals error number (only its low seven bits count) at code address: through
 // ErrorHook when installed, otherwise, or when the hook returns, as a numeric run-time
@@ -80,15 +45,6 @@ struct RaisedError {
 
 // The run-time error code of raising a null object.
 inline constexpr int32_t kRunErrorNullRaise = 216;
-
-// Takes a raised error over without unwinding; never returns.
-using TakeOverByCallFunction = void (*)(TObject* object, const void* address);
-
-// Set, and never cleared, once an error can no longer be thrown: at a processor fault
-// (inside a signal handler) and when memory runs out (throwing needs memory). From then
-// on RaiseAt hands each object straight to it, and the error hook makes its objects in
-// reserved storage, so that nothing to the exit throws or allocates.
-extern TakeOverByCallFunction take_over_by_call;
 
 // Throws RaisedError{object, address}, or once take_over_by_call is set calls it; a null
 // object ends the run with run-time error 216.

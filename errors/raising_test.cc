@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/pending_io_error.h"
+#include "errors/error_machinery.h"
+#include "errors/error_machinery_testing.h"
 #include "errors/top_level_handler.h"
 
 namespace sphere::errors {
@@ -140,7 +142,7 @@ void ReturningHook(uint8_t, const void*) {}
 TEST(SignalErrorNotInstalled, AHookThatReturnsFallsBackToTheRunTimeError) {
   EXPECT_EXIT(
       {
-        ErrorHook = ReturningHook;
+        SetHooks({ReturningHook, ReportHook, fault_error_maker});
         SignalError(3, kAddress);
       },
       ::testing::ExitedWithCode(200), "");

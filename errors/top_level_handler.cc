@@ -1,24 +1,21 @@
 #include "errors/top_level_handler.h"
 
-#include <exception>
 #include <new>
 #include <optional>
 
 #include "console/stream_output.h"
 #include "console/text_stream.h"
 #include "errors/end_run.h"
+#include "errors/error_machinery.h"
 #include "errors/fault_errors.h"
 #include "errors/raising.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 #include "platform/exception_codes.h"
-#include "platform/fault_signals.h"
 #include "platform/module_lookup.h"
 #include "platform/system_calls.h"
 
 namespace sphere::errors {
-
-ReportHookFunction ReportHook = nullptr;
 
 namespace {
 
@@ -28,79 +25,65 @@ constexpr int32_t kRunErrorUnreported = 217;
 // Reports an error object; never returns.
 [[noreturn]] void Report(TObject* object, const void* address) {
   if (ReportHook != nullptr) ReportHook(object, address);
-  RunError(kRunErrorUnreported, address);
+  EndWithRunError(kRunErrorUnreported, address);
 }
 
 // The code address it is called from: where the top-level handler received an error
 // that carries no address of its own.
 [[gnu::noinline]] const void* ReceivingAddress() { return __builtin_return_address(0); }
 
-// Takes one error over: the floating-point reset, then its object and address.
-[[noreturn]] void TakeOverOne(const std::exception_ptr& error) {
+// What the handler caught, copied out of its catch clause, so that the exception is
+// gone, and nothing of it held, before anything that may end the run.
+struct Caught {
+  enum class Kind {
+    kRaised,       // the system's own error: object and address
+    kFault,        // a fault: record
+    kOutOfMemory,  // a std::bad_alloc received at address
+  };
+  Kind kind;
+  TObject* object = nullptr;
+  const void* address = nullptr;
+  platform::ExceptionRecord record;
+};
+
+// Runs body and returns what it threw; nothing when it returns.
+template <class Body>
+std::optional<Caught> Catching(Body body) {
   try {
-    std::rethrow_exception(error);
+    body();
+    return std::nullopt;
   } catch (const RaisedError& raised) {
-    fpu::FloatingPointSetUp();
-    Report(raised.object, raised.address);
+    HoldTakenOver(raised.object);
+    return Caught{Caught::Kind::kRaised, raised.object, raised.address, {}};
   } catch (const fpu::FloatingPointFault& fault) {
-    const platform::ExceptionRecord record = FaultRecordOf(fault);
-    Report(ErrorFromFault(record), record.exception_address);
+    return Caught{Caught::Kind::kFault, nullptr, nullptr, FaultRecordOf(fault)};
   } catch (const std::bad_alloc&) {
     // The program's allocation functions signal their failures at the failing call
     // themselves; one thrown otherwise has no such call, and is placed where it arrived.
-    const void* address = ReceivingAddress();
-    fpu::FloatingPointSetUp();
-    SignalError(kOutOfMemoryNumber, address);
+    return Caught{Caught::Kind::kOutOfMemory, nullptr, ReceivingAddress(), {}};
   } catch (...) {
     // Not the system's own: a fault, with the code Windows gives C++ exceptions.
     platform::ExceptionRecord record;
     record.exception_code = platform::kStatusCppException;
     record.exception_address = ReceivingAddress();
-    Report(ErrorFromFault(record), record.exception_address);
+    return Caught{Caught::Kind::kFault, nullptr, nullptr, record};
   }
 }
 
-// Takes errors over until one of them ends the run. An error raised while the previous
-// one is reported (a failing flush ahead of the report) replaces it; the second flush
-// finds nothing held, so this ends.
-[[noreturn]] void TakeOver(std::exception_ptr error) {
-  for (;;) {
-    try {
-      TakeOverOne(error);
-    } catch (...) {
-      error = std::current_exception();
-    }
+// Takes one caught error over: the floating-point reset, then its object and address.
+// Never returns; it may throw the error of a failing flush ahead of the report.
+[[noreturn]] void TakeOver(const Caught& caught) {
+  switch (caught.kind) {
+    case Caught::Kind::kRaised:
+      fpu::FloatingPointSetUp();
+      Report(caught.object, caught.address);
+    case Caught::Kind::kFault:
+      Report(ErrorFromFault(caught.record), caught.record.exception_address);
+    case Caught::Kind::kOutOfMemory:
+      fpu::FloatingPointSetUp();
+      SignalError(kOutOfMemoryNumber, caught.address);
   }
-}
-
-// Processor faults arrive here from the signal handler, on the alternate stack, and
-// nothing from here to the exit allocates, locks or throws: the objects are made in
-// reserved storage and a raised error is handed on by a call, not thrown. The calls
-// left on the path, each async-signal-safe:
-// - OnFaultSignal and RecordFromSignal (platform): read the siginfo and ucontext.
-// - TakeOverWithoutUnwinding, FloatingPointSetUp, Report.
-// - ErrorFromFault: a flag; FloatingPointSetUp (stores into the software unit's state);
-//   MakeFaultError: FaultNumber (a table), FindModule (reads the records made by
-//   InstallErrorKinds), HexText, LoadMessage and FillPlaceholders (fixed buffers),
-//   placement new into ReservedError::kFault, As (reads the object's lineage).
-//   A second fault, or no maker: RunError, then EndRun as below.
-// - ReportAndEndRun: ShowErrorReport: FormatErrorReport (FindModule, HexText,
-//   ClassName, As, FillPlaceholders into its 1024-unit buffer);
-//   FlushOutput/DrainBuffer on StdOut's fixed buffer through platform::WriteFile
-//   (write(2), poll(2), errno, a thread-local code, SystemErrorFromErrno's table);
-//   IoCheck: when the flush failed, SignalError -> RaiseErrorNumber -> PlaceIoError
-//   (TakePendingIoError, IoErrorMessages, DecimalText, FillPlaceholders, placement
-//   new into ReservedError::kAfterFault) -> RaiseAt -> TakeOverWithoutUnwinding again, whose flush finds
-//   nothing held; WideCharToMultiByte (UTF-8 encoding into a fixed buffer),
-//   GetStdHandle (fcntl(2)), WriteFile.
-// - EndRun: FormatRunErrorLine and WriteRunErrorLine (a fixed line, DrainBuffer,
-//   GetStdHandle, WriteFile) when a run-time error is due; the shut-down steps:
-//   GiveBackUnreadInput (lseek(2)), CloseStream (FlushOutput as above) and
-//   RemoveErrorKinds (Release of the premade objects, whose reserved storage TObject's
-//   operator delete keeps, and stores to the hooks); platform::ExitProcess (_exit(2)).
-[[noreturn]] void TakeOverFault(const platform::ExceptionRecord& record) {
-  take_over_by_call = TakeOverWithoutUnwinding;
-  Report(ErrorFromFault(record), record.exception_address);
+  __builtin_unreachable();
 }
 
 }  // namespace
@@ -110,21 +93,22 @@ void TakeOverWithoutUnwinding(TObject* object, const void* address) {
   Report(object, address);
 }
 
-void RunUnderTopLevelHandler(void (*program)()) {
-  // Without the alternate stack a stack overflow could not be reported; everything
-  // else still is.
-  (void)platform::InstallFaultSignals(TakeOverFault);
-  RunUnderTopLevelCatch(program);
+void TakeOverFault(const platform::ExceptionRecord& record) {
+  Report(ErrorFromFault(record), record.exception_address);
 }
 
-void RunUnderTopLevelCatch(void (*program)()) {
-  try {
-    program();
-  } catch (...) {
-    TakeOver(std::current_exception());
-  }
+void RunUnderTopLevelHandlerWithoutFaultSignals(void (*program)()) {
+  std::optional<Caught> caught = Catching(program);
   // A program that returns ends as the normal end does.
-  EndRun(0);
+  if (!caught) EndRun(0);
+  // Errors are taken over until one of them ends the run, outside the catch clauses:
+  // what ends the run leaves no exception behind. An error raised while the previous one
+  // is reported (a failing flush ahead of the report) replaces it; the second flush finds
+  // nothing held, so this ends.
+  for (;;) {
+    const Caught current = *caught;
+    caught = Catching([&current] { TakeOver(current); });
+  }
 }
 
 void ReportAndEndRun(TObject* object, const void* address) {
@@ -163,6 +147,8 @@ constexpr int32_t kReportBytesCapacity = 3 * kFilledTextCapacity;
 namespace {
 
 constexpr size_t kFormatCapacity = 256;
+// Room for a class name in the report.
+constexpr size_t kClassNameCapacity = 64;
 // Where the program's own image is taken to start when no module holds the address.
 constexpr uintptr_t kProgramImageOffset = 0x1000;
 
@@ -188,7 +174,8 @@ ErrorReportText FormatErrorReport(const TObject* object, const void* address) {
   const std::u16string_view message = error != nullptr ? error->MessageText.view() : u"";
   const std::u16string_view period = !message.empty() && message.back() != u'.' ? u"." : u"";
 
-  char16_t class_name[64];
+  // Longer than any class name of the tree, ENoMonitorSupportException's 26 included.
+  char16_t class_name[kClassNameCapacity];
   size_t class_length = 0;
   for (char c : object->ClassName()) {
     if (class_length == std::size(class_name)) break;
@@ -199,38 +186,6 @@ ErrorReportText FormatErrorReport(const TObject* object, const void* address) {
   std::u16string_view format = LoadMessage(MessageId::kReportFormat);
   if (format.size() > kFormatCapacity - 1) format = format.substr(0, kFormatCapacity - 1);
   return FillPlaceholders(format, {{class_name, class_length}, file_name, offset_text.view(), message, period});
-}
-
-namespace {
-
-template <class Kind>
-void Release(Kind*& premade) {
-  if (premade == nullptr) return;
-  premade->FreeAllowed = true;
-  premade->Release();
-  premade = nullptr;
-}
-
-}  // namespace
-
-void InstallErrorKinds() {
-  // Everything a fault needs is made now: the module records, and the premade objects
-  // beside the storage reserved for the fault's own objects.
-  platform::RecordModules();
-  OutOfMemoryError = PlaceError<EOutOfMemory>(ReservedError::kOutOfMemory, LoadMessage(MessageId::kOutOfMemory));
-  InvalidPointerError =
-      PlaceError<EInvalidPointer>(ReservedError::kInvalidPointer, LoadMessage(MessageId::kInvalidPointer));
-  ErrorHook = RaiseErrorNumber;
-  ReportHook = ReportAndEndRun;
-  fault_error_maker = MakeFaultError;
-}
-
-void RemoveErrorKinds() {
-  Release(OutOfMemoryError);
-  Release(InvalidPointerError);
-  ErrorHook = nullptr;
-  ReportHook = nullptr;
-  fault_error_maker = nullptr;
 }
 
 }  // namespace sphere::errors

@@ -8,6 +8,7 @@
 #include "console/pending_io_error.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
+#include "errors/error_machinery.h"
 #include "errors/raising.h"
 #include "platform/real_system_calls.h"
 #include "platform/system_error.h"

@@ -8,7 +8,7 @@
 namespace sphere::platform {
 
 // The calls installed unless a test installs others. Handles are descriptors plus one on
-// POSIX, the Windows handles' values on Windows; failures set the code GetLastError gives.
+// POSIX, the Windows handles' values on Windows.
 class RealSystemCalls final : public SystemCalls {
  public:
   // The standard handle; a null handle where the process has none.
@@ -24,7 +24,7 @@ class RealSystemCalls final : public SystemCalls {
   bool CloseHandle(Handle handle) override;
   // Moves a file's offset and tells where it now is.
   bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method) override;
-  // The code the last failing call of this thread set.
+  // A Windows system error code: mapped from errno on POSIX, Windows' own on Windows.
   uint32_t GetLastError() override;
   // The system's ANSI code page.
   uint32_t GetACP() override;

@@ -19,7 +19,7 @@ inline constexpr uint32_t kFileTypePipe = 3;     // a pipe, socket or anything e
 inline constexpr uint32_t kFileBegin = 0;    // FILE_BEGIN: the start of the file
 inline constexpr uint32_t kFileCurrent = 1;  // FILE_CURRENT: the file's present offset
 
-// Code pages WideCharToMultiByte accepts; on this system all of them are UTF-8.
+// Code pages WideCharToMultiByte accepts; the POSIX stand-in writes UTF-8 for each.
 inline constexpr uint32_t kCodePageAnsi = 0;     // CP_ACP
 inline constexpr uint32_t kCodePageOem = 1;      // CP_OEMCP; a lone U+DC80..U+DCFF is the byte it escapes
 inline constexpr uint32_t kCodePageUtf8 = 65001; // CP_UTF8
@@ -69,26 +69,16 @@ class SystemCalls {
 // replaces, for restoring. nullptr reinstalls the real calls.
 SystemCalls* ReplaceSystemCalls(SystemCalls* calls);
 
-// The calls through the installed table; see SystemCalls for each.
+// The calls through the installed table, each the SystemCalls operation of its name.
 Handle GetStdHandle(int32_t which);
-// See SystemCalls::GetFileType.
 uint32_t GetFileType(Handle handle);
-// See SystemCalls::ReadFile.
 bool ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered);
-// See SystemCalls::WriteFile.
 bool WriteFile(Handle handle, const uint8_t* bytes, uint32_t count, uint32_t& written);
-// See SystemCalls::CloseHandle.
 bool CloseHandle(Handle handle);
-// See SystemCalls::SetFilePointerEx.
 bool SetFilePointerEx(Handle handle, int64_t distance, int64_t* new_offset, uint32_t method);
-// See SystemCalls::GetLastError.
 uint32_t GetLastError();
-// See SystemCalls::GetACP.
 uint32_t GetACP();
-// See SystemCalls::WideCharToMultiByte.
 int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_t* out, int32_t capacity);
-
-// See SystemCalls::ExitProcess.
 [[noreturn]] void ExitProcess(uint32_t exit_code);
 
 }  // namespace sphere::platform

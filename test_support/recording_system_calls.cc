@@ -4,18 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// GCC says AddressSanitizer with a macro, clang with a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define SPHERE_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SPHERE_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(SPHERE_LEAK_CHECKED)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "platform/real_system_calls.h"
 #include "platform/system_calls.h"
 #include "platform/system_error.h"
@@ -33,11 +21,6 @@ void RecordingSystemCalls::AddInput(std::string_view bytes) { input_.push_back({
 void RecordingSystemCalls::AddReadFailure(uint32_t code) { input_.push_back({std::string(), 0, code}); }
 
 uint32_t RecordingSystemCalls::RunToExit(void (*program)()) {
-#if defined(SPHERE_LEAK_CHECKED)
-  // A process frees nothing at its end: an error object lives until then by design, and
-  // the frames left behind at the jump back never release what they hold.
-  __lsan::ScopedDisabler objects_left_at_exit;
-#endif
   std::jmp_buf exit_point;
   exit_point_ = &exit_point;
   if (setjmp(exit_point) == 0) {

@@ -29,9 +29,10 @@ class RecordingSystemCalls final : public platform::SystemCalls {
   // Queues one ReadFile that fails with code.
   void AddReadFailure(uint32_t code);
   // Runs program, which is to end through ExitProcess, and returns the exit code it
-  // gave; ExitProcess jumps back here, leaving program's frames behind unfinished, as a
-  // process's end does. The run's error objects, and the exception objects that held
-  // them, are left behind with those frames; the leak checker is told to ignore them.
+  // gave; ExitProcess jumps back here over program's frames, as a process's end leaves
+  // them. Every frame jumped over is trivially destructible: the top-level handler ends
+  // a run only outside its catch clauses, with no exception alive, and the dialogue's
+  // frames hold nothing to release.
   uint32_t RunToExit(void (*program)());
 
   // "GetStdHandle(-11)", "GetFileType(2)", "ReadFile(1, 128)", "WriteFile(2, 5)",

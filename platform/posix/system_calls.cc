@@ -1,6 +1,6 @@
 // The real calls: the Windows operations on the POSIX descriptors 0, 1 and 2.
 // Handles are descriptors plus one. Reads and writes retry EINTR and wait out
-// EAGAIN with poll; failures set the mapped code that GetLastError gives.
+// EAGAIN with poll.
 #include "platform/real_system_calls.h"
 
 #include <fcntl.h>
@@ -123,10 +123,9 @@ bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance, int64_t*
   return true;
 }
 
-// The code the last failing call of this thread set.
 uint32_t RealSystemCalls::GetLastError() { return last_error; }
 
-// _exit.
+// _exit, not exit: no atexit handler or static destructor runs after the shut-down.
 void RealSystemCalls::ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
 
 // Always UTF-8.

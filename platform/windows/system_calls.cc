@@ -1,6 +1,6 @@
 // The real calls on Windows: the Windows API itself.
 // Handles are the Windows handles' values (only their low 32 bits are significant, on
-// 64-bit Windows too); error codes are Windows' own, as GetLastError gives them.
+// 64-bit Windows too).
 #include "platform/real_system_calls.h"
 
 #include <windows.h>
@@ -40,7 +40,6 @@ bool RealSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t co
   return ok;
 }
 
-// CloseHandle.
 bool RealSystemCalls::CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
 
 // SetFilePointerEx; defined only for a disk file, which its callers see to.
@@ -53,7 +52,6 @@ bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance, int64_t*
   return true;
 }
 
-// The thread's last-error code.
 uint32_t RealSystemCalls::GetLastError() { return ::GetLastError(); }
 
 // The system's ANSI code page.
@@ -71,7 +69,6 @@ int32_t RealSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_
                                reinterpret_cast<LPSTR>(out), capacity, nullptr, nullptr);
 }
 
-// ExitProcess.
 void RealSystemCalls::ExitProcess(uint32_t exit_code) { ::ExitProcess(exit_code); }
 
 }  // namespace sphere::platform
