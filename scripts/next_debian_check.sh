@@ -62,7 +62,9 @@ wanted_stamp="$suite ${packages[*]}"
 if [[ ! -f $work/stamp || $(cat "$work/stamp") != "$wanted_stamp" ]]; then
   source_uri=$(mirror)
   [[ -n $source_uri ]] || { echo "next_debian_check: no Debian archive found in apt's sources" >&2; exit 1; }
-  rm -rf "$root" "$work/stamp"
+  # A chroot left by a failed mmdebstrap may still have its mounts: remove none of what is
+  # under them.
+  rm -rf --one-file-system "$root" "$work/stamp"
   mkdir -p "$work"
   echo "next_debian_check: making the $suite chroot from $source_uri"
   mmdebstrap --variant=apt --include="$(IFS=,; echo "${packages[*]}")" "$suite" "$root" "$source_uri"
