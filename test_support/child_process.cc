@@ -239,13 +239,13 @@ ChildResult RunInChild(const std::function<int()>& body, std::chrono::millisecon
   return result;
 }
 
-ChildResult RunToTheEnd(const std::function<void()>& body, int exit_code, std::source_location where) {
+ChildResult RunToTheEnd(const std::function<void()>& body, int exit_code, CallSite where) {
   ChildResult result = RunInChild([&] {
     body();
     return kBodyReturned;
   });
   if (result.exit_code != exit_code) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+    ADD_FAILURE_AT(where.file, where.line)
         << "the child ended with exit code " << result.exit_code << ", signal " << result.signal
         << (result.exit_code == kBodyReturned ? " (it returned)" : "") << "; expected exit code " << exit_code
         << "\nstderr: " << result.err;

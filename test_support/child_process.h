@@ -7,9 +7,10 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <vector>
+
+#include "test_support/call_site.h"
 
 namespace sphere::test {
 
@@ -67,8 +68,7 @@ ChildResult RunInChild(const std::function<int()>& body, std::chrono::millisecon
 
 // Runs body, which ends the process, in a forked child; expects the exit code, failing
 // at the caller's line otherwise, and gives what the child wrote.
-ChildResult RunToTheEnd(const std::function<void()>& body, int exit_code,
-                        std::source_location where = std::source_location::current());
+ChildResult RunToTheEnd(const std::function<void()>& body, int exit_code, CallSite where = CallSite::Here());
 
 // A function running in a forked child beside the test, which goes on meanwhile. The
 // child does only async-signal-safe work and exits with what the function returns.

@@ -16,13 +16,12 @@ std::optional<fpu::FloatingPointFault> FaultFrom(const std::function<void()>& op
 }
 
 std::optional<fpu::FloatingPointFault> ExpectFault(const std::function<void()>& operation, FaultKind kind,
-                                                   std::source_location where) {
+                                                   CallSite where) {
   const std::optional<fpu::FloatingPointFault> fault = FaultFrom(operation);
   if (!fault) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "no fault; expected kind " << std::hex
-                                                                      << int{kind};
+    ADD_FAILURE_AT(where.file, where.line) << "no fault; expected kind " << std::hex << int{kind};
   } else if (KindOf(*fault) != kind) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+    ADD_FAILURE_AT(where.file, where.line)
         << "a fault of kind " << std::hex << int{KindOf(*fault)} << "; expected " << int{kind};
   }
   return fault;

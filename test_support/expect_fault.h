@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
 
 #include "fpu/floating_point_fault.h"
+#include "test_support/call_site.h"
 
 namespace sphere::test {
 
@@ -22,6 +22,6 @@ std::optional<fpu::FloatingPointFault> FaultFrom(const std::function<void()>& op
 // Expects operation to throw a fault of kind, failing at the caller's line otherwise;
 // gives the fault, for checks of its address.
 std::optional<fpu::FloatingPointFault> ExpectFault(const std::function<void()>& operation, FaultKind kind,
-                                                   std::source_location where = std::source_location::current());
+                                                   CallSite where = CallSite::Here());
 
 }  // namespace sphere::test
