@@ -76,12 +76,12 @@ mask_report() {  # build, output prefix
 # twice; a third silent end is a difference like any other. A report must name the
 # module as the build's own: "sphere.exe" under Wine, "sphere" on Linux.
 check_run() {  # build, input file, output prefix, input name, shard
-  local retry dir command module=sphere.exe spec
+  local retry dir command module=sphere.exe entry
   dir=$(dirname "$3")
   if [[ $1 == native ]]; then
     module=sphere
   else
-    for spec in "${compared[@]}"; do [[ ${spec%%=*} != "$1" ]] || command=${spec#*=}; done
+    for entry in "${compared[@]}"; do [[ ${entry%%=*} != "$1" ]] || command=${entry#*=}; done
     for retry in 1 2; do
       [[ -s "$dir/native.out" && ! -s "$3.out" && ! -s "$3.raw" ]] || break
       mkdir -p "$work/retried/$4-$1-$retry"

@@ -43,7 +43,7 @@ run_one() {  # command line, input file, output prefix
 # masked where builds may differ; CHECK BUILD INPUT PREFIX NAME SHARD may repeat a run and
 # prints a line for each difference of its own that the run shows.
 compare_shard() {  # work, shard, shard count, mask function, check function, name=command...
-  local work=$1 shard=$2 count=$3 mask=$4 check=$5 i=0 input name dir spec build kind
+  local work=$1 shard=$2 count=$3 mask=$4 check=$5 i=0 input name dir entry build kind
   shift 5
   : >"$work/differences-$shard.log"
   : >"$work/outcomes-$shard.log"
@@ -53,9 +53,9 @@ compare_shard() {  # work, shard, shard count, mask function, check function, na
     dir="$work/run-$shard"
     rm -rf "$dir"
     mkdir -p "$dir"
-    for spec in "$@"; do
-      build=${spec%%=*}
-      run_one "${spec#*=}" "$input" "$dir/$build"
+    for entry in "$@"; do
+      build=${entry%%=*}
+      run_one "${entry#*=}" "$input" "$dir/$build"
       "$check" "$build" "$input" "$dir/$build" "$name" "$shard" | sed "s/^/$name: $build /" \
         >>"$work/differences-$shard.log"
       "$mask" "$build" "$dir/$build"
