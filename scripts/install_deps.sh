@@ -19,7 +19,11 @@ wanted=(cmake ninja-build g++)
 if [[ $what != program ]]; then
   wanted+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     valgrind strace file man-db groff-base
-    g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user)
+    qemu-user)
+  # The Linux cross compilers: every other CPU Debian releases for, and riscv64.
+  wanted+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
+    g++-powerpc64le-linux-gnu g++-mipsel-linux-gnu g++-mips64el-linux-gnuabi64
+    g++-riscv64-linux-gnu g++-s390x-linux-gnu)
   # The package's checks: lintian, and hardening-check from devscripts.
   wanted+=(lintian devscripts)
   # Windows x64 and x86: MinGW-w64 with the POSIX thread model, run under Wine (wine64 alone
