@@ -212,16 +212,9 @@ const void* CodeOf(F* function) {
   return reinterpret_cast<const void*>(function);
 }
 
-#if defined(__aarch64__)
-// AArch64 tells a write only through the exception syndrome, which qemu-user does not pass
-// to handlers; the record test of the fault signals checks which applies.
-const std::string kWriteShown = "(Read|Write)";
-#elif defined(__s390x__)
-// The s390x signal context never tells a write.
-const std::string kWriteShown = "Read";
-#else
-const std::string kWriteShown = "Write";
-#endif
+// The word for a write: "Write" where the signal context tells it (which the fault
+// syndrome's probe checks on this machine), else "Read".
+std::string WriteShown() { return test::WriteFaultsAreToldApart() ? "Write" : "Read"; }
 
 // An inaccessible page, mapped once: a write anywhere in it faults at an address known
 // before the child that makes it starts.
@@ -296,7 +289,7 @@ const DeathCase kDeathCases[] = {
      },
      ::testing::ExitedWithCode(kReported),
      [] {
-       return kAccessViolationAt + kWriteShown + " of address " +
+       return kAccessViolationAt + WriteShown() + " of address " +
               HexOf(test::FaultAddressShown(reinterpret_cast<uintptr_t>(WildAddress()))) +
               "\\|at the fault site\n$";
      }},
@@ -308,7 +301,7 @@ const DeathCase kDeathCases[] = {
      },
      ::testing::ExitedWithCode(kReported),
      [] { return std::string("^EStackOverflow\\|Stack overflow\\|at the fault site\n$"); }},
-#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
+#if SPHERE_INTEGER_DIVISION_TRAPS
     {"IntegerDivisionByZeroIsDivByZero",
      [] {
        volatile int zero = 0;

@@ -12,6 +12,7 @@
 #include "errors/raising.h"
 #include "platform/real_system_calls.h"
 #include "platform/system_error.h"
+#include "test_support/processor_faults.h"
 #include "test_support/recording_system_calls.h"
 
 #if !defined(_WIN32)
@@ -306,7 +307,7 @@ TEST(TopLevelHandlerDeathTest, AFloatingPointFaultIsReportedAsItsKind) {
   EXPECT_EQ(output.out, "");
 }
 
-#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
+#if SPHERE_INTEGER_DIVISION_TRAPS
 __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) { return a / b; }
 volatile int zero = 0;
 volatile int sink;
@@ -314,7 +315,7 @@ volatile int sink;
 
 // A processor fault inside the run is reported at the faulting instruction.
 TEST(TopLevelHandlerDeathTest, AProcessorFaultIsReportedAtTheFaultingCode) {
-#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
+#if SPHERE_INTEGER_DIVISION_TRAPS
   const test::ChildResult output = test::RunToTheEnd(
       [] {
         RunUnderTopLevelHandler([] {

@@ -1,6 +1,6 @@
 #include "test_support/fault_syndrome.h"
 
-#if defined(__aarch64__)
+#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
 #include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -14,21 +14,34 @@
 
 namespace sphere::test {
 
-#if defined(__aarch64__)
+#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
 namespace {
 
-// Exits 1 when the kernel appended the exception syndrome record to the context.
-void ExitWithSyndromeFound(int, siginfo_t*, void* context) {
+// Whether the context of a write fault carries what tells it from a read: AArch64's
+// exception syndrome record, ARM's fault status with its write bit (WnR), POWER's data
+// storage status with its store bit. A real kernel passes them; qemu-user may not.
+bool ContextTellsTheWrite(const ucontext_t& context) {
+#if defined(__aarch64__)
   constexpr uint32_t kEsrMagic = 0x45535201;
-  const auto& reserved = static_cast<ucontext_t*>(context)->uc_mcontext.__reserved;
+  const auto& reserved = context.uc_mcontext.__reserved;
   for (size_t offset = 0; offset + 8 <= sizeof reserved;) {
     uint32_t header[2];
     std::memcpy(header, reserved + offset, sizeof header);
-    if (header[0] == kEsrMagic) _exit(1);
+    if (header[0] == kEsrMagic) return true;
     if (header[0] == 0 || header[1] < 8) break;
     offset += header[1];
   }
-  _exit(0);
+  return false;
+#elif defined(__arm__)
+  return (context.uc_mcontext.error_code & (1UL << 11)) != 0;
+#else
+  return (context.uc_mcontext.gp_regs[42] & 0x02000000) != 0;  // PT_DSISR, DSISR_ISSTORE
+#endif
+}
+
+// Exits 1 when the context tells the write.
+void ExitWithWriteTold(int, siginfo_t*, void* context) {
+  _exit(ContextTellsTheWrite(*static_cast<ucontext_t*>(context)) ? 1 : 0);
 }
 
 }  // namespace
@@ -40,7 +53,7 @@ bool WriteFaultsAreToldApart() {
       void* page = mmap(nullptr, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (page == MAP_FAILED) return 2;
       struct sigaction action {};
-      action.sa_sigaction = ExitWithSyndromeFound;
+      action.sa_sigaction = ExitWithWriteTold;
       action.sa_flags = SA_SIGINFO;
       sigaction(SIGSEGV, &action, nullptr);
       *static_cast<volatile int*>(page) = 7;
@@ -50,7 +63,7 @@ bool WriteFaultsAreToldApart() {
   }();
   return told_apart;
 }
-#elif defined(__s390x__)
+#elif defined(__s390x__) || defined(__mips__) || defined(__riscv)
 bool WriteFaultsAreToldApart() { return false; }
 #else
 bool WriteFaultsAreToldApart() { return true; }

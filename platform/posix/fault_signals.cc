@@ -97,6 +97,56 @@ Registers RegistersOf(const ucontext_t& context) {
   const auto& mc = context.uc_mcontext;
   return {static_cast<uintptr_t>(mc.psw.addr), static_cast<uintptr_t>(mc.gregs[15]), kAccessRead};
 }
+#elif defined(__arm__)
+// The kernel passes the fault status register as error_code: bit 11 (WnR) set for a write;
+// an instruction fetch's (a prefetch abort's) status it marks with bit 31.
+Registers RegistersOf(const ucontext_t& context) {
+  constexpr unsigned long kFsrWrite = 1UL << 11;
+  constexpr unsigned long kFsrPrefetch = 1UL << 31;
+  const auto& mc = context.uc_mcontext;
+  uintptr_t access = kAccessRead;
+  if (mc.error_code & kFsrPrefetch) {
+    access = kAccessExecute;
+  } else if (mc.error_code & kFsrWrite) {
+    access = kAccessWrite;
+  }
+  return {static_cast<uintptr_t>(mc.arm_pc), static_cast<uintptr_t>(mc.arm_sp), access};
+}
+#elif defined(__powerpc64__)
+// The kernel's indices into gp_regs (PT_R1, PT_NIP, PT_TRAP and PT_DSISR of asm/ptrace.h,
+// which clashes with the C library's headers). An instruction storage or segment interrupt
+// (0x400, 0x480) is a fetch; otherwise the data storage status register has bit 0x02000000
+// (DSISR_ISSTORE) set for a store. The trap word's lowest bits are the kernel's flags.
+Registers RegistersOf(const ucontext_t& context) {
+  constexpr int kR1 = 1;
+  constexpr int kNip = 32;
+  constexpr int kTrap = 40;
+  constexpr int kDsisr = 42;
+  constexpr unsigned long kDsisrIsStore = 0x02000000;
+  const auto& regs = context.uc_mcontext.gp_regs;
+  const unsigned long trap = regs[kTrap] & ~0xFUL;
+  uintptr_t access = kAccessRead;
+  if (trap == 0x400 || trap == 0x480) {
+    access = kAccessExecute;
+  } else if (regs[kDsisr] & kDsisrIsStore) {
+    access = kAccessWrite;
+  }
+  return {static_cast<uintptr_t>(regs[kNip]), static_cast<uintptr_t>(regs[kR1]), access};
+}
+#elif defined(__mips__)
+// The MIPS context holds the registers and the pc, not the cause register: every data fault
+// reads as a read. General register 29 is the stack pointer.
+Registers RegistersOf(const ucontext_t& context) {
+  const auto& mc = context.uc_mcontext;
+  return {static_cast<uintptr_t>(mc.pc), static_cast<uintptr_t>(mc.gregs[29]), kAccessRead};
+}
+#elif defined(__riscv)
+// The RISC-V context holds the registers and the pc, not the trap cause: every data fault
+// reads as a read.
+Registers RegistersOf(const ucontext_t& context) {
+  const auto& regs = context.uc_mcontext.__gregs;
+  return {static_cast<uintptr_t>(regs[REG_PC]), static_cast<uintptr_t>(regs[REG_SP]), kAccessRead};
+}
 #else
 #error "fault_signals: no register layout for this CPU"
 #endif

@@ -49,13 +49,34 @@ ucontext_t Context([[maybe_unused]] uintptr_t access) {
   // The context has no word for the kind of access.
   context.uc_mcontext.psw.addr = kPc;
   context.uc_mcontext.gregs[15] = kSp;
+#elif defined(__arm__)
+  context.uc_mcontext.arm_pc = kPc;
+  context.uc_mcontext.arm_sp = kSp;
+  // The fault status: a translation fault, bit 11 for a write, bit 31 for a prefetch abort.
+  context.uc_mcontext.error_code =
+      0x5 | (access == kAccessWrite ? 1UL << 11 : 0) | (access == kAccessExecute ? 1UL << 31 : 0);
+#elif defined(__powerpc64__)
+  context.uc_mcontext.gp_regs[32] = kPc;  // PT_NIP
+  context.uc_mcontext.gp_regs[1] = kSp;   // PT_R1
+  // PT_TRAP: a data storage interrupt (0x300), its status with DSISR_ISSTORE for a store;
+  // an instruction storage interrupt (0x400) for a fetch.
+  context.uc_mcontext.gp_regs[40] = access == kAccessExecute ? 0x400 : 0x300;
+  context.uc_mcontext.gp_regs[42] = 0x40000000 | (access == kAccessWrite ? 0x02000000 : 0);
+#elif defined(__mips__)
+  // The context has no word for the kind of access.
+  context.uc_mcontext.pc = kPc;
+  context.uc_mcontext.gregs[29] = kSp;
+#elif defined(__riscv)
+  // The context has no word for the kind of access.
+  context.uc_mcontext.__gregs[REG_PC] = kPc;
+  context.uc_mcontext.__gregs[REG_SP] = kSp;
 #endif
   return context;
 }
 
 // The access a record names for a fault of this kind.
 uintptr_t AccessShown([[maybe_unused]] uintptr_t access) {
-#if defined(__s390x__)
+#if defined(__s390x__) || defined(__mips__) || defined(__riscv)
   return kAccessRead;
 #else
   return access;
@@ -173,7 +194,7 @@ TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessIn
   } faults[] = {
       {"write", test::WriteWild, "C0000005"},
       {"stack overflow", test::OverflowTheStack, "C00000FD"},
-#if defined(__x86_64__) || defined(__i386__)
+#if SPHERE_INTEGER_DIVISION_TRAPS
       {"division by zero", test::DivideByZero, "C0000094"},
 #endif
   };
