@@ -207,11 +207,6 @@ std::string HexOf(uintptr_t value) {
   return text;
 }
 
-template <class F>
-const void* CodeOf(F* function) {
-  return reinterpret_cast<const void*>(function);
-}
-
 // The word for a write: "Write" where the signal context tells it (which the fault
 // syndrome's probe checks on this machine), else "Read".
 std::string WriteShown() { return test::WriteFaultsAreToldApart() ? "Write" : "Read"; }
@@ -276,7 +271,7 @@ const DeathCase kDeathCases[] = {
     {"ReadingAddressZeroIsAnAccessViolation",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, CodeOf(&ReadFrom));
+       Arm(ShowFaultError, test::CodeStart(&ReadFrom));
        ReadAddressZero();
      },
      ::testing::ExitedWithCode(kReported),
@@ -284,7 +279,7 @@ const DeathCase kDeathCases[] = {
     {"WritingAWildAddressIsAnAccessViolation",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, CodeOf(&WriteTo));
+       Arm(ShowFaultError, test::CodeStart(&WriteTo));
        WriteTo(WildAddress());
      },
      ::testing::ExitedWithCode(kReported),
@@ -296,7 +291,7 @@ const DeathCase kDeathCases[] = {
     {"StackOverflowIsCaughtOnTheAlternateStack",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, CodeOf(&Recurse));
+       Arm(ShowFaultError, test::CodeStart(&Recurse));
        Recurse(0);
      },
      ::testing::ExitedWithCode(kReported),
@@ -306,7 +301,7 @@ const DeathCase kDeathCases[] = {
      [] {
        volatile int zero = 0;
        InstallErrorKinds();
-       Arm(ShowFaultError, CodeOf(&Divide));
+       Arm(ShowFaultError, test::CodeStart(&Divide));
        sink = Divide(1, zero);
      },
      ::testing::ExitedWithCode(kReported),
@@ -380,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ErrorFromFaultDeathTest, ::testing::ValuesIn(kD
 // Run only as the renamed copy of this program below.
 TEST(ErrorFromFaultCopy, DISABLED_ReadAddressZeroAndShowTheError) {
   InstallErrorKinds();
-  Arm(ShowFaultError, CodeOf(&ReadFrom));
+  Arm(ShowFaultError, test::CodeStart(&ReadFrom));
   ReadAddressZero();
 }
 

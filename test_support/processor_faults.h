@@ -24,6 +24,17 @@ int Divide(int a, int b);
 // Calls itself until the stack is exhausted; never returns.
 int Recurse(int depth);
 
+// Where a function's code starts: its address, less the Thumb bit that 32-bit ARM's
+// pointers to Thumb code carry and the code addresses the CPU reports do not.
+template <class F>
+const void* CodeStart(F* function) {
+  auto address = reinterpret_cast<uintptr_t>(function);
+#if defined(__arm__)
+  address &= ~uintptr_t{1};
+#endif
+  return reinterpret_cast<const void*>(address);
+}
+
 // The address the wild accesses below touch: in no mapping, on the first page.
 inline constexpr uintptr_t kWildAddress = 0x124;
 

@@ -176,7 +176,7 @@ TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
            static_cast<uintmax_t>(test::FaultAddressShown(reinterpret_cast<uintptr_t>(target))));
   EXPECT_EXIT(
       {
-        fault_site = reinterpret_cast<const void*>(&WriteTo);
+        fault_site = test::CodeStart(&WriteTo);
         if (!InstallFaultSignals(ShowRecord)) _exit(2);
         WriteTo(target);
       },
