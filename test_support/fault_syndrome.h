@@ -18,10 +18,10 @@ bool WriteFaultsAreToldApart();
 uintptr_t FaultAddressShown(uintptr_t address);
 
 // Why integer division by zero cannot be tested as a processor fault here, or empty when
-// it arrives as SIGFPE with FPE_INTDIV, as Linux delivers it where the CPU traps. Where it
-// never traps (SPHERE_INTEGER_DIVISION_TRAPS) the division gives a value; elsewhere a
-// probe divides by zero, and on MIPS qemu-user delivers the compiler's conditional trap
-// as SIGTRAP instead.
+// it arrives as SIGFPE with FPE_INTDIV, as Linux delivers it where the CPU traps. On a CPU
+// that never traps (SPHERE_INTEGER_DIVISION_TRAPS) the division gives a value; on the
+// others a probe divides by zero and looks: on MIPS, qemu-user delivers the compiler's
+// conditional trap as SIGTRAP instead.
 std::string WhyDivisionByZeroIsUntested();
 
 }  // namespace sphere::test

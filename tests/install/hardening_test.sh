@@ -28,7 +28,7 @@ disassembly=$("$objdump" -d --no-show-raw-insn "$program")
 # The offset from gp of the global offset table's slot that holds __stack_chk_fail, where
 # MIPS code finds the address it calls.
 mips_slot() {
-  local format word endian size vma offset target gp
+  local format word endian size vma offset symbols target gp
   format=$("$objdump" -f "$program" | sed -n 's/.*file format //p')
   case $format in elf64-*) word=8 ;; *) word=4 ;; esac
   case $format in *little*) endian=little ;; *) endian=big ;; esac
