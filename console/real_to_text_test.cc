@@ -1,5 +1,6 @@
 #include "console/real_to_text.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "console/text_to_real.h"
 #include "fpu/arithmetic.h"
+#include "fpu/double_format.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
 #include "test_support/expect_fault.h"
@@ -47,7 +49,11 @@ void ExpectFields(const FieldCase* begin, const FieldCase* end) {
   }
 }
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
+// Quiet NaNs by the bits the double format gives them. The host's quiet NaN would not do:
+// under MIPS's legacy NaN encoding it is 7FF7FFFFFFFFFFFF, whose quiet bit is clear, so
+// the unit takes it for a signalling NaN and traps as an invalid operation.
+constexpr double kNan = std::bit_cast<double>(fpu::kDoubleInfinity | fpu::kDoubleQuietBit);
+constexpr double kMinusNan = std::bit_cast<double>(fpu::kDoubleSignBit | fpu::kDoubleInfinity | fpu::kDoubleQuietBit);
 const double kInf = std::numeric_limits<double>::infinity();
 
 // The dialogue's field: width 7, 2 decimals.
@@ -88,7 +94,7 @@ TEST_F(RealToTextTest, DialogueField) {
       {kInf, 7, 2, 3, "+Inf"},
       {-kInf, 7, 2, 3, "-Inf"},
       {kNan, 7, 2, 4, "Nan"},
-      {-kNan, 7, 2, 4, "Nan"},
+      {kMinusNan, 7, 2, 4, "Nan"},
   };
   ExpectFields(std::begin(cases), std::end(cases));
 }

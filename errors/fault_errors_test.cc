@@ -255,10 +255,10 @@ void FaultInTheFaultPath(const platform::ExceptionRecord& record) {
 // One fault in a child process: how it ends, and what it shows on standard error.
 struct DeathCase {
   const char* name;
-  std::function<void()> in_child;      // arms the handlers and faults
-  std::function<bool(int)> ends;       // tells the child's wait status right
-  std::function<std::string()> shown;  // a pattern for standard error
-  bool runs_here = true;               // false where the fault cannot be raised
+  std::function<void()> in_child;       // arms the handlers and faults
+  std::function<bool(int)> ends;        // tells the child's wait status right
+  std::function<std::string()> shown;   // a pattern for standard error
+  std::string (*untested)() = nullptr;  // why the fault cannot be raised here: empty where it can
 };
 
 // Names the case in test output.
@@ -296,7 +296,6 @@ const DeathCase kDeathCases[] = {
      },
      ::testing::ExitedWithCode(kReported),
      [] { return std::string("^EStackOverflow\\|Stack overflow\\|at the fault site\n$"); }},
-#if SPHERE_INTEGER_DIVISION_TRAPS
     {"IntegerDivisionByZeroIsDivByZero",
      [] {
        volatile int zero = 0;
@@ -305,12 +304,8 @@ const DeathCase kDeathCases[] = {
        sink = Divide(1, zero);
      },
      ::testing::ExitedWithCode(kReported),
-     [] { return std::string("^EDivByZero\\|Division by zero\\|at the fault site\n$"); }},
-#else
-    // Integer division by zero does not trap on this CPU.
-    {"IntegerDivisionByZeroIsDivByZero", [] {}, ::testing::ExitedWithCode(kReported),
-     [] { return std::string(); }, false},
-#endif
+     [] { return std::string("^EDivByZero\\|Division by zero\\|at the fault site\n$"); },
+     test::WhyDivisionByZeroIsUntested},
     // The fpu's trapped overflow takes the same road as a processor fault.
     {"TrappedFloatingPointOverflowIsEOverflow",
      [] {
@@ -364,7 +359,9 @@ class ErrorFromFaultDeathTest : public ::testing::TestWithParam<DeathCase> {};
 
 TEST_P(ErrorFromFaultDeathTest, EndsAsExpected) {
   const DeathCase& c = GetParam();
-  if (!c.runs_here) GTEST_SKIP() << "the fault cannot be raised on this CPU";
+  if (c.untested != nullptr) {
+    if (const std::string why = c.untested(); !why.empty()) GTEST_SKIP() << why;
+  }
   ASSERT_NE(WildAddress(), nullptr);
   EXPECT_EXIT(c.in_child(), c.ends, c.shown());
 }

@@ -12,7 +12,6 @@
 #include "errors/raising.h"
 #include "platform/real_system_calls.h"
 #include "platform/system_error.h"
-#include "test_support/processor_faults.h"
 #include "test_support/recording_system_calls.h"
 
 #if !defined(_WIN32)
@@ -32,6 +31,8 @@
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"
 #include "test_support/child_process.h"
+#include "test_support/fault_syndrome.h"
+#include "test_support/processor_faults.h"
 #endif
 
 namespace sphere::errors {
@@ -307,28 +308,19 @@ TEST(TopLevelHandlerDeathTest, AFloatingPointFaultIsReportedAsItsKind) {
   EXPECT_EQ(output.out, "");
 }
 
-#if SPHERE_INTEGER_DIVISION_TRAPS
-__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) { return a / b; }
-volatile int zero = 0;
-volatile int sink;
-#endif
-
 // A processor fault inside the run is reported at the faulting instruction.
 TEST(TopLevelHandlerDeathTest, AProcessorFaultIsReportedAtTheFaultingCode) {
-#if SPHERE_INTEGER_DIVISION_TRAPS
+  if (const std::string why = test::WhyDivisionByZeroIsUntested(); !why.empty()) GTEST_SKIP() << why;
   const test::ChildResult output = test::RunToTheEnd(
       [] {
         RunUnderTopLevelHandler([] {
           InstallErrorKinds();
-          sink = Divide(1, zero);
+          test::DivideByZero();
         });
       },
       1);
-  ExpectReportInside(output.err, "EDivByZero", reinterpret_cast<const void*>(&Divide), 64, "Division by zero.");
+  ExpectReportInside(output.err, "EDivByZero", reinterpret_cast<const void*>(&test::Divide), 64, "Division by zero.");
   EXPECT_EQ(output.out, "");
-#else
-  GTEST_SKIP() << "integer division by zero does not trap on this CPU";
-#endif
 }
 
 // A shut-down step that marks on stderr when it ran.

@@ -1,15 +1,16 @@
 #include "test_support/fault_syndrome.h"
 
-#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
 #include <signal.h>
-#include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstring>
 
 #include "test_support/child_process.h"
+#include "test_support/processor_faults.h"
+
+#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
+#include <sys/mman.h>
+#include <ucontext.h>
 #endif
 
 namespace sphere::test {
@@ -73,6 +74,43 @@ bool WriteFaultsAreToldApart() { return true; }
 uintptr_t FaultAddressShown(uintptr_t address) { return address & ~uintptr_t{0xFFF}; }
 #else
 uintptr_t FaultAddressShown(uintptr_t address) { return address; }
+#endif
+
+#if SPHERE_INTEGER_DIVISION_TRAPS
+namespace {
+
+// Writes the signal and its code to standard output and ends the probe.
+void WriteTheSignal(int signal, siginfo_t* info, void*) {
+  const int arrived[2] = {signal, info->si_code};
+  _exit(write(STDOUT_FILENO, arrived, sizeof arrived) == sizeof arrived ? 0 : 2);
+}
+
+}  // namespace
+
+std::string WhyDivisionByZeroIsUntested() {
+  static const std::string why = [] {
+    const ChildResult probe = RunInChild([] {
+      struct sigaction action {};
+      action.sa_sigaction = WriteTheSignal;
+      action.sa_flags = SA_SIGINFO;
+      // Each signal the trap might arrive as, so that none ends the probe with a core dump.
+      for (const int signal : {SIGFPE, SIGTRAP, SIGILL}) sigaction(signal, &action, nullptr);
+      DivideByZero();
+      return 3;
+    });
+    int arrived[2];
+    // No signal arrived, or the probe failed: the tests run and show what happens.
+    if (probe.exit_code != 0 || probe.out.size() != sizeof arrived) return std::string();
+    std::memcpy(arrived, probe.out.data(), sizeof arrived);
+    if (arrived[0] == SIGFPE && arrived[1] == FPE_INTDIV) return std::string();
+    return "integer division by zero arrives as signal " + std::to_string(arrived[0]) + " (" +
+           strsignal(arrived[0]) + ") with si_code " + std::to_string(arrived[1]) +
+           ", where Linux gives SIGFPE with FPE_INTDIV: the emulator (qemu-user) delivers the trap otherwise";
+  }();
+  return why;
+}
+#else
+std::string WhyDivisionByZeroIsUntested() { return "integer division by zero does not trap on this CPU"; }
 #endif
 
 }  // namespace sphere::test

@@ -1,7 +1,9 @@
-// Whether a fault signal tells a write from a read on this machine.
+// What this machine's fault signals tell: whether a write is told from a read, which
+// data address is shown, and whether integer division by zero arrives as SIGFPE.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sphere::test {
 
@@ -14,5 +16,12 @@ bool WriteFaultsAreToldApart();
 // The data address a fault at address reports: the address itself, or on s390x, whose
 // translation-exception identification holds only the page, the start of its 4 KiB page.
 uintptr_t FaultAddressShown(uintptr_t address);
+
+// Why integer division by zero cannot be tested as a processor fault here, or empty when
+// it arrives as SIGFPE with FPE_INTDIV, as Linux delivers it where the CPU traps. On a CPU
+// that never traps (SPHERE_INTEGER_DIVISION_TRAPS) the division gives a value; on the
+// others a probe divides by zero and looks: on MIPS, qemu-user delivers the compiler's
+// conditional trap as SIGTRAP instead.
+std::string WhyDivisionByZeroIsUntested();
 
 }  // namespace sphere::test

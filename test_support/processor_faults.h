@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // Whether integer division by zero is a processor fault: x86 and s390x trap, and GCC
-// makes MIPS trap (a conditional trap after each division); ARM, AArch64, POWER and RISC-V
-// give a value instead, and the tests of that fault skip there.
+// makes MIPS trap (a conditional trap beside each division); ARM, AArch64, POWER and RISC-V
+// give a value instead. The tests of that fault ask WhyDivisionByZeroIsUntested(), which
+// also tells whether the trap arrives as SIGFPE.
 #if defined(__x86_64__) || defined(__i386__) || defined(__s390x__) || defined(__mips__)
 #define SPHERE_INTEGER_DIVISION_TRAPS 1
 #else

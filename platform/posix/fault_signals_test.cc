@@ -184,8 +184,20 @@ TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
   munmap(page, page_size);
 }
 
-// A fault in a process whose starter blocked every signal (the mask survives exec)
-// still reaches the handler: blocked, it would kill the process silently.
+// Installs the handlers in a process whose starter blocked every signal (the mask
+// survives exec), then faults.
+test::ChildResult FaultWithEverySignalBlocked(void (*fault)()) {
+  return test::RunInChild([fault] {
+    sigset_t all;
+    sigfillset(&all);
+    if (sigprocmask(SIG_BLOCK, &all, nullptr) != 0) return 3;
+    if (!InstallFaultSignals(ShowCode)) return 2;
+    fault();
+    return 4;
+  });
+}
+
+// The fault still reaches the handler: blocked, it would kill the process silently.
 TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessInherited) {
   const struct {
     const char* name;
@@ -194,23 +206,21 @@ TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessIn
   } faults[] = {
       {"write", test::WriteWild, "C0000005"},
       {"stack overflow", test::OverflowTheStack, "C00000FD"},
-#if SPHERE_INTEGER_DIVISION_TRAPS
-      {"division by zero", test::DivideByZero, "C0000094"},
-#endif
   };
   for (const auto& f : faults) {
-    const test::ChildResult run = test::RunInChild([&f] {
-      sigset_t all;
-      sigfillset(&all);
-      if (sigprocmask(SIG_BLOCK, &all, nullptr) != 0) return 3;
-      if (!InstallFaultSignals(ShowCode)) return 2;
-      f.fault();
-      return 4;
-    });
+    const test::ChildResult run = FaultWithEverySignalBlocked(f.fault);
     EXPECT_EQ(run.signal, 0) << f.name;
     EXPECT_EQ(run.exit_code, 42) << f.name;
     EXPECT_EQ(run.err, std::string(f.code) + "\n") << f.name;
   }
+}
+
+TEST(InstallFaultSignalsDeathTest, DivisionByZeroReachesTheHandlerWhateverMaskTheProcessInherited) {
+  if (const std::string why = test::WhyDivisionByZeroIsUntested(); !why.empty()) GTEST_SKIP() << why;
+  const test::ChildResult run = FaultWithEverySignalBlocked(test::DivideByZero);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 42);
+  EXPECT_EQ(run.err, "C0000094\n");
 }
 
 // The handler returned: the process dies of the signal rather than faulting forever.

@@ -24,10 +24,38 @@ for line in "${expected[@]}"; do
 done
 
 disassembly=$("$objdump" -d --no-show-raw-insn "$program")
-# Functions (mangled names) that call the stack protector's failure handler; LLVM's objdump
-# writes the x86-64 call as callq.
-protected=$(awk '/^[0-9a-f]+ <.*>:$/ {name = $2} /(callq?|bl|brasl)[ \t].*<__stack_chk_fail/ {print name}' \
-  <<<"$disassembly" | tr -d '<>:' | sort -u)
+
+# The offset from gp of the global offset table's slot that holds __stack_chk_fail, where
+# MIPS code finds the address it calls.
+mips_slot() {
+  local format word endian size vma offset symbols target gp
+  format=$("$objdump" -f "$program" | sed -n 's/.*file format //p')
+  case $format in elf64-*) word=8 ;; *) word=4 ;; esac
+  case $format in *little*) endian=little ;; *) endian=big ;; esac
+  read -r size vma offset < <("$objdump" -h "$program" | awk '$2 == ".got" {print $3, $4, $6}')
+  symbols=$("$objdump" -t "$program")
+  target=$(awk '$NF == "__stack_chk_fail" {print $1}' <<<"$symbols")
+  gp=$(awk '$NF == "_gp" {print $1}' <<<"$symbols")
+  [[ -n $size && -n $target && -n $gp ]] || return 0
+  od -An -v -w"$word" -t "x$word" --endian="$endian" -j "$((16#$offset))" -N "$((16#$size))" "$program" |
+    awk -v target="$target" '$1 == target && !found {print NR - 1; found = 1}' |
+    while read -r index; do echo "$((16#$vma + index * word - 16#$gp))"; done
+}
+slot=""
+if [[ $processor == mips* ]]; then
+  slot=$(mips_slot)
+  [[ -n $slot ]] || { echo "no slot of the global offset table holds __stack_chk_fail"; failed=1; }
+fi
+
+# Functions (mangled names) that call the stack protector's failure handler: a call to its
+# symbol (LLVM's objdump writes the x86-64 call as callq; RISC-V's call is jal, or jalr
+# after auipc where the linker could not shorten it; MIPS's is bal where the linker
+# shortened it), or on MIPS the load of t9 from the handler's slot that jalr t9 then calls.
+protected=$(awk -v slot="$slot" '
+  /^[0-9a-f]+ <.*>:$/ {name = $2; t9_from_slot = 0}
+  $2 ~ /^(callq?|bl|brasl|bal|jalr?)$/ && /<__stack_chk_fail/ {print name}
+  slot != "" && $3 ~ /^t9,/ {t9_from_slot = $2 ~ /^l[wd]$/ && $3 == "t9," slot "(gp)"}
+  t9_from_slot && $2 == "jalr" && $3 == "t9" {print name}' <<<"$disassembly" | tr -d '<>:' | sort -u)
 echo "$(grep -c '^_ZN6sphere' <<<"$protected" || true) of our functions check the stack canary"
 # PutText and RealToText build their texts in arrays on the stack.
 for function in _ZN6sphere7console7PutText _ZN6sphere7console10RealToText; do
