@@ -8,9 +8,9 @@
 # compared: stdout and the exit code byte for byte, stderr byte for byte except the 8 offset
 # digits after " at " in the report's first line (code layout differs between targets).
 #
-# Every target runs every suite, the end-to-end tests (label e2e) included: they are about a
-# fifth of a target's test time and a tenth of its build, and each target's program is the
-# one its package and the comparison check, started the way a user starts it.
+# Every target runs every suite, the end-to-end tests (label e2e) included: they take about a
+# fifth of a target's test time and under a tenth of its build, and they start the program
+# that the target's package and the comparison check the way a user starts it.
 #
 # The builds take most of the time. One target's build runs while the previous target's
 # tests run, which leave the cores idle much of the time (test discovery, the serial package
@@ -114,7 +114,9 @@ make_inputs "$work" "$inputs"
 # the emulator their CMake toolchain chose (none when the host runs the target itself).
 builds=("native=build/release/dialogue/sphere")
 for t in "${targets[@]}"; do
-  if [[ ${built[$t]} == yes ]]; then builds+=("$t=$(emulator_of "build/$t") build/$t/dialogue/sphere"); fi
+  if [[ ${built[$t]} == yes ]]; then
+    builds+=("$t=$(emulator_of "build/$t") build/$t/dialogue/sphere")
+  fi
 done
 
 # The 8 offset digits after " at " masked: code layout differs between targets.
