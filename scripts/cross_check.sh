@@ -74,6 +74,7 @@ run_tests() {  # build name
   local name=$1 start
   start=$(date +%s)
   if [[ ${built[$name]} == yes ]]; then
+    echo "== cross-check: tests of $name"
     if [[ $name == i686-qemu ]]; then
       ctest_suite "i686 end-to-end tests under qemu-i386" build/i686-qemu -L e2e -j "$jobs" || true
     else
@@ -98,7 +99,6 @@ for ((k = 0; k < ${#queue[@]}; k++)); do
     build "$next" &
     pid=$!
   fi
-  echo "== cross-check: tests of ${queue[k]}"
   run_tests "${queue[k]}"
   if [[ -n $next ]]; then
     status=0
