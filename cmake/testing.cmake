@@ -10,6 +10,18 @@ if(BUILD_TESTING)
   endif()
   include(GoogleTest)
 
+  # The test programs, the test support and GoogleTest are built for a short build rather
+  # than for speed: -O1 and no debug information, in about two thirds of the time -O3 -g
+  # takes. The program and the project's libraries keep the build's own flags: the tests, the
+  # package checks and the comparisons check their bytes. _FORTIFY_SOURCE stays in force: it
+  # needs only some optimisation.
+  if(NOT SPHERE_SANITIZE AND NOT SPHERE_FUZZ)
+    set(SPHERE_TEST_CODE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1;-g0>")
+    foreach(target gtest gtest_main gmock gmock_main)
+      target_compile_options(${target} PRIVATE ${SPHERE_TEST_CODE_OPTIONS})
+    endforeach()
+  endif()
+
   # Benchmarks build natively only, never under the sanitizers.
   if(NOT SPHERE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
     find_package(benchmark QUIET)
@@ -23,6 +35,10 @@ function(sphere_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} sphere_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${T_NAME} PRIVATE ${SPHERE_TEST_CODE_OPTIONS})
+  # One translation unit per program: most of a test file's compile time is the GoogleTest
+  # headers, which the program's files then share.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON)
   set(_label "")
   if(T_LABEL)
     set(_label LABELS ${T_LABEL})

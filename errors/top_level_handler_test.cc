@@ -139,7 +139,7 @@ TEST(ShowErrorReport, AConversionThatYieldsNoBytesWritesOnlyTheLineEnd) {
 // The top-level handler and the report hook in child processes; the report's module
 // against the images the kernel shows.
 
-const void* const kAddress = reinterpret_cast<const void*>(0x00401234);
+const void* const kErrorAddress = reinterpret_cast<const void*>(0x00401234);
 // Bytes from the start of ShowErrorReport that hold its I/O check in every build.
 constexpr unsigned kShowErrorReportSize = 1024;
 
@@ -184,12 +184,12 @@ TEST(TopLevelHandlerDeathTest, WithoutTheMachineryErrorsEndAsRunTimeErrors) {
     void (*program)();
     int code;
   } cases[] = {
-      {"out of memory signalled", [] { SignalError(1, kAddress); }, 203},
-      {"null raised", [] { RaiseAt(nullptr, kAddress); }, 216},
-      {"object with no report hook", [] { RaiseAt(new Exception(u"Invalid numeric input"), kAddress); }, 217},
-      {"overflow fault", [] { throw fpu::FloatingPointFault{fpu::kOverflowFlag, kAddress}; }, 205},
-      {"zero-divide fault", [] { throw fpu::FloatingPointFault{fpu::kZeroDivideFlag, kAddress}; }, 200},
-      {"invalid-operation fault", [] { throw fpu::FloatingPointFault{fpu::kInvalidFlag, kAddress}; },
+      {"out of memory signalled", [] { SignalError(1, kErrorAddress); }, 203},
+      {"null raised", [] { RaiseAt(nullptr, kErrorAddress); }, 216},
+      {"object with no report hook", [] { RaiseAt(new Exception(u"Invalid numeric input"), kErrorAddress); }, 217},
+      {"overflow fault", [] { throw fpu::FloatingPointFault{fpu::kOverflowFlag, kErrorAddress}; }, 205},
+      {"zero-divide fault", [] { throw fpu::FloatingPointFault{fpu::kZeroDivideFlag, kErrorAddress}; }, 200},
+      {"invalid-operation fault", [] { throw fpu::FloatingPointFault{fpu::kInvalidFlag, kErrorAddress}; },
        207},
   };
   for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 # Builds and runs every test, in stages: an optimised build (its package checked with lintian,
 # its program's hardening), the same suite under ASan + UBSan, two builds of the program and
 # its package in different directories that must give the same bytes, each fuzz target for a
-# short bounded time on its seed corpus, then the 32-bit x86, AArch64 and s390x builds with
-# their suites and a byte-for-byte comparison of their output, then the same for the Windows
-# builds under Wine. A stage that fails does not stop the next; the last lines give each
+# short bounded time on its seed corpus, then the builds for the nine other Linux targets
+# with their suites and a byte-for-byte comparison of their output, then the same for the
+# Windows builds under Wine. A stage that fails does not stop the next; the last lines give each
 # stage's time and name every failure, suite and test, so that the end of a log is enough.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -102,6 +102,11 @@ figure() {  # work, name
   sed -n "s/^$2=//p" "$1/figures"
 }
 
+# How many differences the comparison found in one build's runs.
+build_differences() {  # work, build name
+  cat "$1"/differences-*.log | awk -v build="$2" '$2 == build' | wc -l
+}
+
 # Records as failures what the comparison's figures fall short of.
 check_comparison() {  # work, inputs generated, the failures' prefix
   local work=$1 inputs=$2 ran differences normal reported
