@@ -23,6 +23,11 @@ function(sphere_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} sphere_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  # Where the toolchain runs test programs its own way (SPHERE_TEST_EMULATOR), the
+  # discovery and the tests run that way.
+  if(SPHERE_TEST_EMULATOR)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${SPHERE_TEST_EMULATOR}")
+  endif()
   set(_label "")
   if(T_LABEL)
     set(_label LABELS ${T_LABEL})

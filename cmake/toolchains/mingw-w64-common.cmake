@@ -43,3 +43,5 @@ if(NOT CMAKE_IN_TRY_COMPILE AND NOT EXISTS "${SPHERE_WINE_PREFIX}/system.reg")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../wine_run.sh;${SPHERE_WINE_PREFIX}"
     CACHE STRING "Runs Windows programs on this host")
+# Test programs run again where Wine itself crashed ending them.
+set(SPHERE_TEST_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../wine_test_run.sh;${SPHERE_WINE_PREFIX}")
