@@ -39,6 +39,11 @@ function(sphere_add_test)
   # One translation unit per program: most of a test file's compile time is the GoogleTest
   # headers, which the program's files then share.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON)
+  # Where the toolchain runs test programs its own way (SPHERE_TEST_EMULATOR), the
+  # discovery and the tests run that way.
+  if(SPHERE_TEST_EMULATOR)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${SPHERE_TEST_EMULATOR}")
+  endif()
   set(_label "")
   if(T_LABEL)
     set(_label LABELS ${T_LABEL})

@@ -8,7 +8,10 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The prefix's wineserver is started once and stays a while, so that later runs do not
 # each pay for it. Its session's own processes (services, devices) live as long as it
 # does and keep whatever handles they inherit: they are started here, away from the
-# caller's pipes, which would otherwise stay open until the server ends.
+# caller's pipes, which would otherwise stay open until the server ends. A prefix that
+# is not there yet (a new build tree, one deleted) is made by that first start, under
+# the lock, so runs started meanwhile wait until it is whole.
+mkdir -p "$WINEPREFIX"
 exec 9>>"$WINEPREFIX/.wine_run.lock"
 flock 9
 if wineserver -p60 >/dev/null 2>&1 9>&-; then  # status 2: one is running already

@@ -18,6 +18,20 @@ start=$(date +%s)
 # The probe's own exit status where it starts: sphere.exe's 1 would also be its error status.
 kProbeStarted=42
 
+# Runs a Windows unit suite and says how many of its test programs' runs were repeated
+# because Wine itself crashed ending them (cmake/wine_test_run.sh keeps each in the log).
+windows_suite() {  # suite name, build directory, ctest arguments...
+  local repeats="$2/wine-repeats.log" count=0 status=0 kept=""
+  rm -f "$repeats"
+  ctest_suite "$@" || status=$?
+  if [[ -f $repeats ]]; then
+    count=$(grep -c '^== ' "$repeats")
+    kept=" (kept in $repeats)"
+  fi
+  echo "windows-check: $1: $count test runs repeated after Wine crashed ending them$kept"
+  return "$status"
+}
+
 build() {  # target, build targets...
   local dir="build/$1"; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON \
@@ -26,7 +40,7 @@ build() {  # target, build targets...
 }
 
 build x86_64-w64-mingw32
-ctest_suite "x64 unit tests" build/x86_64-w64-mingw32 -j "$jobs" || true
+windows_suite "x64 unit tests" build/x86_64-w64-mingw32 -j "$jobs" || true
 # The release zip: sphere.exe, the text on how to run it and the license, nothing else.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/x86_64-w64-mingw32/CMakeCache.txt)
 zip_listing=$(cd build/x86_64-w64-mingw32 && cpack -G ZIP >/dev/null &&
@@ -44,7 +58,7 @@ emulator64=$(emulator_of build/x86_64-w64-mingw32)
 compared=("win64=$emulator64 build/x86_64-w64-mingw32/dialogue/sphere.exe")
 if ((probe_status == kProbeStarted)); then
   cmake --build build/i686-w64-mingw32 -j "$jobs"
-  ctest_suite "x86 unit tests" build/i686-w64-mingw32 -j "$jobs" || true
+  windows_suite "x86 unit tests" build/i686-w64-mingw32 -j "$jobs" || true
   compared+=("win32=$emulator32 build/i686-w64-mingw32/dialogue/sphere.exe")
 else
   echo "windows-check: x86 unit tests and comparison skipped: this host does not start 32-bit" \

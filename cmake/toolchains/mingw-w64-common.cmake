@@ -22,8 +22,8 @@ if(NOT EXISTS "${_sphere_boost_include}/boost")
 endif()
 set(SPHERE_BOOST_INCLUDE_DIR "${_sphere_boost_include}" CACHE PATH "Boost headers for the Windows build")
 
-# Programs run under Wine, in a prefix of the build tree's own, made here once so that
-# no parallel test run has to make it.
+# Programs run under Wine, in a prefix of the build tree's own, made here by a first
+# start so that no test run has to pay for making it.
 find_program(SPHERE_WINE wine REQUIRED)
 set(SPHERE_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
 # A prefix made while Wine lacked its 32-bit half (Debian's wine32, whose loader is
@@ -38,11 +38,10 @@ if(NOT CMAKE_IN_TRY_COMPILE AND EXISTS "${SPHERE_WINE_PREFIX}/system.reg" AND EX
 endif()
 if(NOT CMAKE_IN_TRY_COMPILE AND NOT EXISTS "${SPHERE_WINE_PREFIX}/system.reg")
   message(STATUS "Making the Wine prefix ${SPHERE_WINE_PREFIX}")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${SPHERE_WINE_PREFIX} WINEDEBUG=-all
-            "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d" wineboot -i
-    OUTPUT_QUIET ERROR_QUIET)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${SPHERE_WINE_PREFIX} wineserver -w)
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../wine_run.sh ${SPHERE_WINE_PREFIX} cmd.exe /c exit
+                  OUTPUT_QUIET ERROR_QUIET)
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../wine_run.sh;${SPHERE_WINE_PREFIX}"
     CACHE STRING "Runs Windows programs on this host")
+# Test programs run again where Wine itself crashed ending them.
+set(SPHERE_TEST_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../wine_test_run.sh;${SPHERE_WINE_PREFIX}")
