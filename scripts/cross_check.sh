@@ -147,5 +147,5 @@ for t in "${targets[@]}"; do
 done
 
 printf 'cross-check: times: %s\n' "$(printf '%s; ' "${times[@]}" | sed 's/; $//')"
-printf 'cross-check: %s\n' "${summary[@]}"
+for line in "${summary[@]}"; do tell_target cross-check "$line"; done
 finish cross-check

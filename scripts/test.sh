@@ -13,8 +13,10 @@ scripts/install_deps.sh
 jobs=$(nproc)
 mkdir -p build
 SPHERE_FAILURE_LOG=$PWD/build/failures.log
-export SPHERE_FAILURE_LOG
+SPHERE_TARGETS_LOG=$PWD/build/targets.log
+export SPHERE_FAILURE_LOG SPHERE_TARGETS_LOG
 : >"$SPHERE_FAILURE_LOG"
+: >"$SPHERE_TARGETS_LOG"
 times=()
 failed_stages=()
 
@@ -47,11 +49,14 @@ suite() {  # name, extra cmake arguments...
 
 stage release suite release -DCMAKE_BUILD_TYPE=Release
 stage sanitize suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
+echo "native: the optimised and sanitizer suites ran natively; its program is every" \
+  "comparison's reference" >>"$SPHERE_TARGETS_LOG"
 stage package-check scripts/package_check.sh
 stage fuzz scripts/fuzz.sh 15
 stage cross-check scripts/cross_check.sh
 stage windows-check scripts/windows_check.sh
 
+sed 's/^/test: /' "$SPHERE_TARGETS_LOG"
 echo "test: stage times: $(printf '%s, ' "${times[@]}" | sed 's/, $//')"
 if ((${#failed_stages[@]})); then
   sed 's/^/test: failed: /' "$SPHERE_FAILURE_LOG"

@@ -29,8 +29,10 @@ windows_suite() {  # suite name, build directory, ctest arguments...
     kept=" (kept in $repeats)"
   fi
   echo "windows-check: $1: $count test runs repeated after Wine crashed ending them$kept"
+  repeated[$2]=$count
   return "$status"
 }
+declare -A repeated  # build directory -> test runs repeated after Wine crashed ending them
 
 build() {  # target, build targets...
   local dir="build/$1"; shift
@@ -61,8 +63,9 @@ if ((probe_status == kProbeStarted)); then
   windows_suite "x86 unit tests" build/i686-w64-mingw32 -j "$jobs" || true
   compared+=("win32=$emulator32 build/i686-w64-mingw32/dialogue/sphere.exe")
 else
-  echo "windows-check: x86 unit tests and comparison skipped: this host does not start 32-bit" \
-    "Windows programs (the probe ended with $probe_status, not $kProbeStarted)"
+  x86_skipped="this host does not start 32-bit Windows programs (the probe ended with"
+  x86_skipped+=" $probe_status, not $kProbeStarted)"
+  echo "windows-check: x86 unit tests and comparison skipped: $x86_skipped"
 fi
 
 # Both .exe files with DEP (NX_COMPAT, 0x100) and ASLR (DYNAMIC_BASE, 0x40), and the x64 one
@@ -118,4 +121,18 @@ echo "windows-check: $(figure "$work" ran) inputs to ${compared[*]%%=*}, $(figur
   "comparison $(figure "$work" seconds)s, whole Windows part $(($(date +%s) - start))s)"
 
 check_comparison "$work" "$inputs" "Windows comparison"
+
+# Each build's account: how its suite ran and what its comparison found.
+for pair in "win64 build/x86_64-w64-mingw32" "win32 build/i686-w64-mingw32"; do
+  read -r name dir <<<"$pair"
+  if [[ $name == win32 && -n ${x86_skipped:-} ]]; then
+    tell_target windows-check "$name: unit suite and comparison skipped: $x86_skipped"
+    continue
+  fi
+  differences=$(build_differences "$work" "$name")
+  tell_target windows-check "$name: unit suite ran under Wine (${repeated[$dir]:-0} test runs repeated" \
+    "after Wine crashed ending them); the comparison found $differences differences in" \
+    "$(figure "$work" ran) inputs"
+  ((differences == 0)) || fail "Windows comparison: $name: $differences differences"
+done
 finish windows-check

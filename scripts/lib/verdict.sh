@@ -2,8 +2,18 @@
 # What failed, said where the end of a log shows it: sourced by the scripts that run suites.
 # Each failure is kept in the sourcing script's failures array and, where the test command
 # runs the script, in the file SPHERE_FAILURE_LOG names, from which the test command's last
-# lines name every failure of every stage.
+# lines name every failure of every stage; so is each target's account (tell_target).
 failures=()
+
+# Says how one target's suites ran and what its comparison found: printed now with the
+# script's prefix and, where the test command runs the script, kept in the file
+# SPHERE_TARGETS_LOG names, from which the command's last lines tell every target.
+tell_target() {  # prefix, text...
+  local prefix=$1
+  shift
+  echo "$prefix: $*"
+  if [[ -n ${SPHERE_TARGETS_LOG:-} ]]; then echo "$*" >>"$SPHERE_TARGETS_LOG"; fi
+}
 
 # Records one failure: a suite and the test that failed, or what a check found.
 fail() {  # text...
