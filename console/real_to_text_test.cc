@@ -49,9 +49,9 @@ void ExpectFields(const FieldCase* begin, const FieldCase* end) {
   }
 }
 
-// Quiet NaNs by the bits the double format gives them. The host's quiet NaN would not do:
-// under MIPS's legacy NaN encoding it is 7FF7FFFFFFFFFFFF, whose quiet bit is clear, so
-// the unit takes it for a signalling NaN and traps as an invalid operation.
+// Quiet NaNs by the bits the double format gives them, which the unit reads as quiet on
+// every CPU. A NaN the compiler makes need not be one: on MIPS it is 7FF7FFFFFFFFFFFF, whose
+// quiet bit is clear, and the unit takes it for a signalling NaN and traps.
 constexpr double kNan = std::bit_cast<double>(fpu::kDoubleInfinity | fpu::kDoubleQuietBit);
 constexpr double kMinusNan = std::bit_cast<double>(fpu::kDoubleSignBit | fpu::kDoubleInfinity | fpu::kDoubleQuietBit);
 const double kInf = std::numeric_limits<double>::infinity();

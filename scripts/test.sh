@@ -49,8 +49,8 @@ suite() {  # name, extra cmake arguments...
 
 stage release suite release -DCMAKE_BUILD_TYPE=Release
 stage sanitize suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
-echo "native: the optimised and sanitizer suites ran natively; its program is every" \
-  "comparison's reference" >>"$SPHERE_TARGETS_LOG"
+tell_target test "native: the optimised and sanitizer suites ran natively; its program is" \
+  "every comparison's reference"
 stage package-check scripts/package_check.sh
 stage fuzz scripts/fuzz.sh 15
 stage cross-check scripts/cross_check.sh

@@ -76,7 +76,10 @@ uintptr_t FaultAddressShown(uintptr_t address) { return address & ~uintptr_t{0xF
 uintptr_t FaultAddressShown(uintptr_t address) { return address; }
 #endif
 
-#if SPHERE_INTEGER_DIVISION_TRAPS
+// Whether integer division by zero is a processor fault: x86 and s390x trap, and GCC
+// makes MIPS trap (a conditional trap beside each division); ARM, AArch64, POWER and
+// RISC-V give a value instead.
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__) || defined(__mips__)
 namespace {
 
 // Writes the signal and its code to standard output and ends the probe.

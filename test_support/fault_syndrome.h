@@ -19,8 +19,8 @@ uintptr_t FaultAddressShown(uintptr_t address);
 
 // Why integer division by zero cannot be tested as a processor fault here, or empty when
 // it arrives as SIGFPE with FPE_INTDIV, as Linux delivers it where the CPU traps. On a CPU
-// that never traps (SPHERE_INTEGER_DIVISION_TRAPS) the division gives a value; on the
-// others a probe divides by zero and looks: on MIPS, qemu-user delivers the compiler's
+// that never traps (ARM, AArch64, POWER, RISC-V) the division gives a value; on the others
+// a probe divides by zero and looks: on MIPS, qemu-user delivers the compiler's
 // conditional trap as SIGTRAP instead.
 std::string WhyDivisionByZeroIsUntested();
 

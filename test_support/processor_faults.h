@@ -4,23 +4,13 @@
 
 #include <cstdint>
 
-// Whether integer division by zero is a processor fault: x86 and s390x trap, and GCC
-// makes MIPS trap (a conditional trap beside each division); ARM, AArch64, POWER and RISC-V
-// give a value instead. The tests of that fault ask WhyDivisionByZeroIsUntested(), which
-// also tells whether the trap arrives as SIGFPE.
-#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__) || defined(__mips__)
-#define SPHERE_INTEGER_DIVISION_TRAPS 1
-#else
-#define SPHERE_INTEGER_DIVISION_TRAPS 0
-#endif
-
 namespace sphere::test {
 
 // Reads address.
 int ReadFrom(const volatile int* address);
 // Writes 1 to address.
 void WriteTo(volatile int* address);
-// a / b: b == 0 is a processor fault where SPHERE_INTEGER_DIVISION_TRAPS says so.
+// a / b: b == 0 is a processor fault where the CPU traps it (fault_syndrome.h tells).
 int Divide(int a, int b);
 // Calls itself until the stack is exhausted; never returns.
 int Recurse(int depth);
