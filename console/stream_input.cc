@@ -14,41 +14,46 @@ constexpr uint8_t kEndOfText = 26;
 
 constexpr NextCharResult kEnd{kEndOfText, true};
 
-// After a fill: where it left the handle's offset. Only a disk file or device keeps an
-// offset that counts the bytes read (a character device's need not); after the end of
-// input nothing is left to give back; after a failed read the place is unknown for good.
-void NoteFillOffset(TTextStream& stream, bool read_failed) {
-  if (stream.fill_offset == kFillOffsetLost) return;
-  if (read_failed) {
-    stream.fill_offset = kFillOffsetLost;
-    return;
-  }
-  stream.fill_offset = kNoFillOffset;
-  if (stream.limit == 0 || platform::GetFileType(stream.handle) != platform::kFileTypeDisk) return;
-  int64_t offset = 0;
-  // An offset short of the bytes just read was moved by another reader meanwhile.
-  if (platform::SetFilePointerEx(stream.handle, 0, &offset, platform::kFileCurrent) && offset >= stream.limit) {
-    stream.fill_offset = offset;
-  }
-}
+// The reads of a given-back input beyond the stream's own buffer: static, like the
+// stream, so that reading allocates nothing.
+uint8_t input_block[kInputBlockSize];
 
-// Empties the buffer and reads up to 128 bytes into it; 0 or the system error code.
-// A broken pipe is the end of input (0, nothing delivered). Notes where the read left a
-// disk file's offset, for the give-back. Stores nothing itself.
+// Empties the buffer and reads up to request bytes into it; 0 or the system error code.
+// A broken pipe is the end of input (0, nothing delivered). Where unread bytes are given
+// back, no later reader sees how much a read took: there the offset is counted on, and a
+// read that filled its request is followed by a larger one, up to the input block.
+// Stores nothing itself.
 uint32_t FillBuffer(TTextStream& stream) {
   stream.position = 0;
   stream.limit = 0;
+  stream.bytes = stream.request > kStreamBufferSize ? input_block : stream.buffer;
   uint32_t delivered = 0;
-  uint32_t code = 0;
-  if (platform::ReadFile(stream.handle, stream.buffer, kStreamBufferSize, delivered)) {
-    stream.limit = delivered;
-  } else {
-    code = platform::GetLastError();
+  if (!platform::ReadFile(stream.handle, stream.bytes, stream.request, delivered)) {
+    const uint32_t code = platform::GetLastError();
     // A pipe whose writer has gone is the end of input.
-    if (code == platform::kErrorBrokenPipe) code = 0;
+    if (code == platform::kErrorBrokenPipe) return 0;
+    // Nothing is given back now, so the next reader sees what each read takes.
+    stream.fill_offset = kFillOffsetLost;
+    stream.request = kStreamBufferSize;
+    return code;
   }
-  NoteFillOffset(stream, code != 0);
-  return code;
+  stream.limit = delivered;
+  if (stream.fill_offset < 0) return 0;
+  stream.fill_offset += delivered;
+  if (delivered == stream.request && stream.request < kInputBlockSize) stream.request *= 2;
+  return 0;
+}
+
+// Steps over the bytes the buffer holds before the first one that stop says to look at,
+// without a call per byte; what is left for NextChar is that byte, or a refill.
+template <typename Stop>
+void ScanHeldBytes(TTextStream& stream, Stop stop) {
+  if (stream.position >= stream.limit) return;
+  const uint8_t* const bytes = stream.bytes;
+  uint32_t position = stream.position;
+  const uint32_t limit = stream.limit;
+  while (position < limit && !stop(bytes[position])) ++position;
+  stream.position = position;
 }
 
 }  // namespace
@@ -57,7 +62,7 @@ NextCharResult NextChar(TTextStream& stream) {
   if (stream.mode != TStreamMode::kInput && !EnsureInputOpen(stream)) return kEnd;
   for (;;) {
     if (stream.position < stream.limit) {
-      const uint8_t byte = stream.buffer[stream.position];
+      const uint8_t byte = stream.bytes[stream.position];
       // The 26 stays in place, so every later call ends here too.
       if (byte == kEndOfText) {
         stream.ended = true;
@@ -72,7 +77,7 @@ NextCharResult NextChar(TTextStream& stream) {
     }
     if (stream.limit == 0) {
       // Plant a 26 so the end is final and the handle is never read again.
-      stream.buffer[stream.position] = kEndOfText;
+      stream.bytes[stream.position] = kEndOfText;
       stream.limit = stream.position + 1;
     }
   }
@@ -82,6 +87,7 @@ void UngetChar(TTextStream& stream) { --stream.position; }
 
 bool SkipBlanks(TTextStream& stream) {
   for (;;) {
+    ScanHeldBytes(stream, [](uint8_t byte) { return byte > kLastBlank || byte == kEndOfText; });
     const NextCharResult next = NextChar(stream);
     if (next.byte > kLastBlank) {
       UngetChar(stream);
@@ -91,32 +97,14 @@ bool SkipBlanks(TTextStream& stream) {
   }
 }
 
+// A CR ends no line of its own: CR LF ends at its LF, and a CR just before the end stops
+// there as the end does. So only an LF and the end are looked for.
 void SkipLine(TTextStream& stream) {
   for (;;) {
-    NextCharResult next = NextChar(stream);
+    ScanHeldBytes(stream, [](uint8_t byte) { return byte == kLf || byte == kEndOfText; });
+    const NextCharResult next = NextChar(stream);
     if (next.byte == kLf || next.end) return;
-    if (next.byte == kCr) {
-      next = NextChar(stream);
-      if (next.byte == kLf || next.end) return;
-      UngetChar(stream);
-    }
   }
-}
-
-uint32_t GiveBackUnreadInput(TTextStream& stream) {
-  if (stream.mode != TStreamMode::kInput || stream.fill_offset < 0) return 0;
-  const int64_t fill_offset = stream.fill_offset;
-  stream.fill_offset = kNoFillOffset;  // the end of a run may come here twice
-  const uint32_t unread = stream.limit - stream.position - (stream.ended ? 1 : 0);
-  if (unread == 0) return 0;
-  int64_t offset = 0;
-  if (!platform::SetFilePointerEx(stream.handle, 0, &offset, platform::kFileCurrent)) return platform::GetLastError();
-  // Moved by another reader of the same open file since the fill: the place is its own.
-  if (offset != fill_offset) return 0;
-  if (!platform::SetFilePointerEx(stream.handle, fill_offset - unread, nullptr, platform::kFileBegin)) {
-    return platform::GetLastError();
-  }
-  return 0;
 }
 
 }  // namespace sphere::console

@@ -24,11 +24,5 @@ void UngetChar(TTextStream& stream);
 bool SkipBlanks(TTextStream& stream);
 // Consumes the rest of the current line, through its LF.
 void SkipLine(TTextStream& stream);
-// At the end of a run: sets a disk file's or device's offset to the first byte the
-// buffer holds unread, so that the next reader starts just past the last byte consumed;
-// the 26 at which the input ended counts as consumed. Only when the offset is still where
-// the last fill left it (another reader of the same open file keeps its place), never
-// after a failed read, and once. 0 or the system error code; stores nothing itself.
-uint32_t GiveBackUnreadInput(TTextStream& stream);
 
 }  // namespace sphere::console

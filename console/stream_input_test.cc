@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/input_give_back.h"
 #include "console/pending_io_error.h"
 #include "console/text_stream.h"
 #include "platform/system_calls.h"
@@ -47,7 +50,8 @@ std::string NextAsText(TTextStream& stream) {
   return next.end ? "|" : std::string(1, static_cast<char>(next.byte));
 }
 
-// What a fill of a disk file asks after its read, for the give-back at the end.
+// What the open of a disk file asks once, before the first read, for the give-back at the
+// end; the reads then count the offset on.
 constexpr const char* kAskType = "GetFileType(1)";
 constexpr const char* kAskOffset = "SetFilePointerEx(1, 0, FILE_CURRENT)";
 
@@ -108,7 +112,7 @@ TEST_F(InputStreamTest, Byte26EndsTheInputForGood) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(NextAsText(StdIn), "|");
   SkipLine(StdIn);
   EXPECT_TRUE(SkipBlanks(StdIn));
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, kAskOffset, "ReadFile(1, 128)"));
   EXPECT_EQ(PendingIoError, 0);
 }
 
@@ -119,7 +123,7 @@ TEST_F(InputStreamTest, AnEmptyInputIsTheEndWithNoCodeAndTheHandleIsNotReadAgain
   EXPECT_TRUE(SkipBlanks(StdIn));
   SkipLine(StdIn);
   EXPECT_EQ(NextAsText(StdIn), "|");
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)"));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, kAskOffset, "ReadFile(1, 128)"));
   EXPECT_EQ(PendingIoError, 0);
 }
 
@@ -128,7 +132,7 @@ TEST_F(InputStreamTest, ABrokenPipeIsTheEndWithNoCode) {
   fake.AddInput("late");
   EXPECT_EQ(DeliverAll(StdIn), "|");
   EXPECT_EQ(NextAsText(StdIn), "|");
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)"));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, kAskOffset, "ReadFile(1, 128)"));
   EXPECT_EQ(PendingIoError, 0);
 }
 
@@ -143,8 +147,8 @@ TEST_F(InputStreamTest, AFailedReadIsTheEndOnceAndTheNextCallReadsAgain) {
   PendingIoError = 0;
   EXPECT_EQ(DeliverAll(StdIn), "cd|");
   EXPECT_EQ(PendingIoError, 0);
-  // After the failed read the offset is not asked again: where it stands is unknown.
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset, "ReadFile(1, 128)",
+  // The offset is asked once, at the open; a failed read does not open the stream again.
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, kAskOffset, "ReadFile(1, 128)", "ReadFile(1, 128)",
                                       "ReadFile(1, 128)", "ReadFile(1, 128)"));
 }
 
@@ -161,20 +165,20 @@ TEST_F(InputStreamTest, AFailedOpenGives104AndIsRetriedAtTheNextUse) {
   PendingIoError = 0;
   EXPECT_EQ(DeliverAll(StdIn), "9|");
   EXPECT_EQ(PendingIoError, 0);
-  // The open never asks the input handle's type; a fill that delivers does, and an end
-  // of input leaves nothing to give back.
+  // A failed open asks nothing more; the open that succeeds asks the type and the offset
+  // once, before its first read.
   EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "GetStdHandle(-10)", "GetStdHandle(-10)",
-                                      "GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset,
+                                      "GetStdHandle(-10)", kAskType, kAskOffset, "ReadFile(1, 128)",
                                       "ReadFile(1, 128)"));
 }
 
 TEST_F(InputStreamTest, ANewReadIsMadeOnlyWhenEveryByteHasBeenDelivered) {
+  fake.file_type = platform::kFileTypePipe;
   fake.AddInput(std::string(128, 'a') + "b");
   for (int i = 0; i < 128; ++i) ASSERT_EQ(NextAsText(StdIn), "a");
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, "ReadFile(1, 128)"));
   EXPECT_EQ(NextAsText(StdIn), "b");
-  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", "ReadFile(1, 128)", kAskType, kAskOffset,
-                                      "ReadFile(1, 128)", kAskType, kAskOffset));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, "ReadFile(1, 128)", "ReadFile(1, 128)"));
 }
 
 TEST_F(InputStreamTest, AMegabyteLineStreamsThrough128ByteReads) {
@@ -183,10 +187,200 @@ TEST_F(InputStreamTest, AMegabyteLineStreamsThrough128ByteReads) {
   fake.AddInput(std::string(megabyte, '7') + "\n5");
   SkipLine(StdIn);
   EXPECT_EQ(NextAsText(StdIn), "5");
-  std::vector<std::string> reads(fake.calls.begin() + 1, fake.calls.end());
-  std::erase(reads, kAskType);
+  ASSERT_GE(fake.calls.size(), 2u);
+  EXPECT_THAT(std::vector(fake.calls.begin(), fake.calls.begin() + 2), ElementsAre("GetStdHandle(-10)", kAskType));
+  const std::vector<std::string> reads(fake.calls.begin() + 2, fake.calls.end());
   EXPECT_EQ(reads.size(), megabyte / 128 + 1);
   EXPECT_THAT(reads, Each("ReadFile(1, 128)"));
+}
+
+// Where unread bytes are given back, no later reader sees how much a read took: a read
+// that filled its request is followed by one twice as large, up to the input block.
+// Everywhere else, and once a give-back is out of reach, every read asks for 128 bytes.
+TEST_F(InputStreamTest, ReadsGrowOnlyWhereUnreadBytesAreGivenBack) {
+  const std::vector<uint32_t> growing = {128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 65536,
+                                         65536, 65536};
+  const size_t grown_total = 131008 + 3 * 65536;  // the bytes the reads of growing deliver in full
+  struct Case {
+    const char* name;
+    uint32_t file_type;
+    size_t seek_error_after;  // successful seeks before each fails; SIZE_MAX for none
+    bool read_failure_first;  // a failed read precedes the input
+    std::vector<uint32_t> requests;  // the first reads' requests
+  } cases[] = {
+      {"a disk file", platform::kFileTypeDisk, SIZE_MAX, false, growing},
+      {"a pipe", platform::kFileTypePipe, SIZE_MAX, false, std::vector<uint32_t>(13, 128)},
+      {"a character device", platform::kFileTypeChar, SIZE_MAX, false, std::vector<uint32_t>(13, 128)},
+      {"a disk file whose offset the probe cannot learn", platform::kFileTypeDisk, 0, false,
+       std::vector<uint32_t>(13, 128)},
+      {"a handle whose type the probe cannot learn", platform::kFileTypeUnknown, SIZE_MAX, false,
+       std::vector<uint32_t>(13, 128)},
+      {"a disk file after a failed read", platform::kFileTypeDisk, SIZE_MAX, true, std::vector<uint32_t>(13, 128)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fake.file_type = c.file_type;
+    if (c.seek_error_after != SIZE_MAX) {
+      fake.seek_error = platform::kErrorIoDevice;
+      fake.seeks_before_error = c.seek_error_after;
+    }
+    if (c.read_failure_first) fake.AddReadFailure(platform::kErrorIoDevice);
+    fake.AddInput(std::string(grown_total, ' ') + "7\n");
+    if (c.read_failure_first) {
+      EXPECT_EQ(NextAsText(StdIn), "|");
+      PendingIoError = 0;
+    }
+    // Blanks across every read, then the token.
+    EXPECT_FALSE(SkipBlanks(StdIn));
+    EXPECT_EQ(DeliverAll(StdIn), "7\n|");
+    std::vector<uint32_t> requests;
+    for (const std::string& call : fake.calls) {
+      if (call.starts_with("ReadFile(1, ")) requests.push_back(static_cast<uint32_t>(std::stoul(call.substr(12))));
+    }
+    if (c.read_failure_first) requests.erase(requests.begin());
+    ASSERT_GE(requests.size(), c.requests.size());
+    requests.resize(c.requests.size());
+    EXPECT_EQ(requests, c.requests);
+    EXPECT_EQ(PendingIoError, 0);
+  }
+}
+
+// The give-back asks where the offset stands and sets it, once; what the probe at the open
+// could not learn makes unread bytes impossible to give back, which the give-back tells.
+TEST_F(InputStreamTest, GiveBackTellsWhatCannotBeGivenBack) {
+  constexpr size_t kNoSeekError = SIZE_MAX;
+  struct Case {
+    const char* name;
+    std::string input;  // two lines are skipped
+    uint32_t file_type;
+    size_t seeks_before_error;
+    uint32_t code;                    // what the give-back gives
+    std::vector<std::string> calls;   // after the read
+    int64_t offset;                   // the input's offset then
+  } cases[] = {
+      {"a disk file", "2\n\n3\n", platform::kFileTypeDisk, kNoSeekError, 0,
+       {kAskOffset, "SetFilePointerEx(1, 3, FILE_BEGIN)"}, 3},
+      {"nothing unread", "2\n\n", platform::kFileTypeDisk, kNoSeekError, 0, {}, 3},
+      {"a pipe", "2\n\n3\n", platform::kFileTypePipe, kNoSeekError, 0, {}, 5},
+      {"the type unknown", "2\n\n3\n", platform::kFileTypeUnknown, kNoSeekError, platform::kErrorIoDevice, {}, 5},
+      {"the type unknown, nothing unread", "2\n\n", platform::kFileTypeUnknown, kNoSeekError, 0, {}, 3},
+      {"the offset unknown", "2\n\n3\n", platform::kFileTypeDisk, 0, platform::kErrorIoDevice, {}, 5},
+      {"the offset unknown, nothing unread", "2\n\n", platform::kFileTypeDisk, 0, 0, {}, 3},
+      {"the check fails", "2\n\n3\n", platform::kFileTypeDisk, 1, platform::kErrorIoDevice, {kAskOffset}, 5},
+      {"the move fails", "2\n\n3\n", platform::kFileTypeDisk, 2, platform::kErrorIoDevice,
+       {kAskOffset, "SetFilePointerEx(1, 3, FILE_BEGIN)"}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    StdIn = {};
+    fake.input_offset = 0;
+    fake.file_type = c.file_type;
+    fake.file_type_error = platform::kErrorIoDevice;
+    fake.seek_error = c.seeks_before_error == kNoSeekError ? 0 : platform::kErrorIoDevice;
+    fake.seeks_before_error = c.seeks_before_error == kNoSeekError ? 0 : c.seeks_before_error;
+    fake.AddInput(c.input);
+    SkipLine(StdIn);
+    SkipLine(StdIn);
+    const auto read = std::find(fake.calls.begin(), fake.calls.end(), "ReadFile(1, 128)");
+    ASSERT_NE(read, fake.calls.end());
+    const size_t before = static_cast<size_t>(read - fake.calls.begin()) + 1;
+    EXPECT_EQ(GiveBackUnreadInput(StdIn), c.code);
+    EXPECT_EQ(GiveBackUnreadInput(StdIn), 0u) << "once only";
+    EXPECT_EQ(std::vector(fake.calls.begin() + static_cast<std::ptrdiff_t>(before), fake.calls.end()), c.calls);
+    EXPECT_EQ(fake.input_offset, c.offset);
+  }
+}
+
+// Skipping scans the bytes the buffer holds; it must stop exactly where a byte-by-byte
+// walk through NextChar, as the line and blank rules are written, stops.
+bool SkipBlanksByteByByte(TTextStream& stream) {
+  for (;;) {
+    const NextCharResult next = NextChar(stream);
+    if (next.byte > kLastBlank) {
+      UngetChar(stream);
+      return false;
+    }
+    if (next.end) return true;
+  }
+}
+
+void SkipLineByteByByte(TTextStream& stream) {
+  for (;;) {
+    NextCharResult next = NextChar(stream);
+    if (next.byte == kLf || next.end) return;
+    if (next.byte == kCr) {
+      next = NextChar(stream);
+      if (next.byte == kLf || next.end) return;
+      UngetChar(stream);
+    }
+  }
+}
+
+// Runs script over input ('b' SkipBlanks, 'l' SkipLine, 'n' NextChar, then everything left)
+// with the skips given, and tells each step's result and where the stream stood after it,
+// the calls made and the code left pending.
+std::string Trace(const std::string& input, bool fail_second_read, const std::string& script,
+                  bool (*skip_blanks)(TTextStream&), void (*skip_line)(TTextStream&)) {
+  RecordingSystemCalls fake;
+  StdIn = {};
+  InitStreams();
+  PendingIoError = 0;
+  fake.calls.clear();
+  if (fail_second_read) {
+    fake.AddInput(input.substr(0, 128));
+    fake.AddReadFailure(platform::kErrorIoDevice);
+    fake.AddInput(input.substr(std::min<size_t>(input.size(), 128)));
+  } else {
+    fake.AddInput(input);
+  }
+  std::string trace;
+  for (const char step : script) {
+    switch (step) {
+      case 'b': trace += skip_blanks(StdIn) ? "B+" : "B-"; break;
+      case 'l': skip_line(StdIn); trace += "L"; break;
+      default: trace += NextAsText(StdIn); break;
+    }
+    trace += "@" + std::to_string(StdIn.position) + "/" + std::to_string(StdIn.limit) + (StdIn.ended ? "e" : "") +
+             "#" + std::to_string(PendingIoError) + " ";
+  }
+  trace += DeliverAll(StdIn);
+  for (const std::string& call : fake.calls) trace += " " + call;
+  trace += " offset " + std::to_string(fake.input_offset) + " give-back " + std::to_string(GiveBackUnreadInput(StdIn)) +
+           " to " + std::to_string(fake.input_offset);
+  return trace;
+}
+
+// Every rule of the skips (blanks, LF, CR LF, a lone CR, CR CR LF, byte 26, a token) at
+// every offset of the first two fills (128 bytes, then 256), over blanks and over text,
+// with the second read failing or not: the scanning skips and the byte-by-byte walk agree
+// on every result, every stop, every read and the give-back.
+TEST_F(InputStreamTest, ScanningSkipsStopWhereTheByteByByteWalkStops) {
+  const std::string rules[] = {"\n", "\r\n", "\r", "\r\r\n", "\r5", "\x1a", " ", "\t\x01", "x"};
+  const std::string backgrounds[] = {std::string(400, ' '), std::string(400, 'a'), std::string(400, '\0')};
+  const std::string scripts[] = {"bll", "lbn", "nblb", "llll", "bnnnbnl"};
+  int compared = 0;
+  for (const std::string& background : backgrounds) {
+    for (const std::string& rule : rules) {
+      for (size_t at = 0; at + rule.size() <= 390; ++at) {
+        std::string input = background;
+        input.replace(at, rule.size(), rule);
+        input += "7\r\n8\n";
+        for (const bool fail_second_read : {false, true}) {
+          for (const std::string& script : scripts) {
+            const std::string walked =
+                Trace(input, fail_second_read, script, SkipBlanksByteByByte, SkipLineByteByByte);
+            const std::string scanned = Trace(input, fail_second_read, script, SkipBlanks, SkipLine);
+            ASSERT_EQ(scanned, walked) << "rule " << testing::PrintToString(rule) << " at " << at << ", script "
+                                       << script << (fail_second_read ? ", second read failing" : "");
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
 }
 
 // Real descriptors, no fake: StdIn over whatever descriptor 0 is made to be.

@@ -1,5 +1,6 @@
 #include "console/stream_open.h"
 
+#include "console/input_give_back.h"
 #include "console/io_result_codes.h"
 #include "console/pending_io_error.h"
 #include "platform/system_calls.h"
@@ -15,7 +16,10 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
   stream.position = 0;
   stream.limit = 0;
   stream.charDevice = false;
+  stream.bytes = stream.buffer;
+  stream.request = kStreamBufferSize;
   stream.fill_offset = kNoFillOffset;
+  stream.offset_error = 0;
   stream.ended = false;
   const bool input = mode == TStreamMode::kInput;
   stream.handle = platform::GetStdHandle(input ? platform::kStdInputHandle : platform::kStdOutputHandle);
@@ -24,8 +28,12 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
     PendingIoError = static_cast<int32_t>(platform::GetLastError());
     return;
   }
-  // An input handle is never asked its type: a null handle shows itself at the first read.
-  if (input) return;
+  // An input handle's type tells only whether unread bytes can be given back at the end:
+  // a null handle shows itself at the first read.
+  if (input) {
+    ProbeInputOffset(stream);
+    return;
+  }
   const uint32_t type = platform::GetFileType(stream.handle);
   if (type == platform::kFileTypeUnknown) {
     platform::CloseHandle(stream.handle);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/input_give_back.h"
 #include "console/pending_io_error.h"
 #include "console/put_real.h"
 #include "console/read_real.h"

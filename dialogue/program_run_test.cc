@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/system_calls.h"
 #include "platform/system_error.h"
@@ -163,39 +166,65 @@ TEST(DialogueEnd, GivesUnreadInputBackAfterAReportedError) {
   }
 }
 
-// The give-back fails: at the normal end that is the run's I/O error, reported after the
-// lines; after another error the first report stands and nothing is added.
+// The give-back fails, or the probe at the open could not learn where the input stands:
+// at the normal end, with bytes left unread, that is the run's I/O error, reported after
+// the lines; with nothing unread there is nothing to give back and nothing to report;
+// after another error the first report stands and nothing is added.
 TEST(DialogueEnd, FailedGiveBackIsReportedOnlyAtTheNormalEnd) {
+  constexpr size_t kNoSeekError = SIZE_MAX;
   struct Case {
     const char* name;
     std::string input;
-    size_t seeks_before_error;  // the fill's question where the offset is comes first
+    uint32_t file_type;         // kFileTypeUnknown: the probe of the type fails
+    size_t seeks_before_error;  // the probe asks where the offset is, the check asks again, then the move
     uint32_t exit_code;
     std::string out;
-    const char* message;
+    const char* message;  // nullptr for no report
   } cases[] = {
-      {"the move", "2\n\n3\n\n", 2, 1, kDialogueOf2, "I/O error 1117."},
-      {"the question where the offset is", "2\n\n3\n\n", 1, 1, kDialogueOf2, "I/O error 1117."},
-      {"after invalid input", "abc\n2\n\n", 2, 1, "zadejte r:", "Invalid numeric input."},
+      {"the probe of the type", "2\n\n3\n\n", platform::kFileTypeUnknown, kNoSeekError, 1, kDialogueOf2,
+       "I/O error 1117."},
+      {"the probe of the offset", "2\n\n3\n\n", platform::kFileTypeDisk, 0, 1, kDialogueOf2, "I/O error 1117."},
+      {"the check", "2\n\n3\n\n", platform::kFileTypeDisk, 1, 1, kDialogueOf2, "I/O error 1117."},
+      {"the move", "2\n\n3\n\n", platform::kFileTypeDisk, 2, 1, kDialogueOf2, "I/O error 1117."},
+      {"the probe of the type, nothing unread", "2\n\n", platform::kFileTypeUnknown, kNoSeekError, 0, kDialogueOf2,
+       nullptr},
+      {"the probe of the offset, nothing unread", "2\n\n", platform::kFileTypeDisk, 0, 0, kDialogueOf2, nullptr},
+      {"the probe of the type after invalid input", "abc\n2\n\n", platform::kFileTypeUnknown, kNoSeekError, 1,
+       "zadejte r:", "Invalid numeric input."},
+      {"the probe of the offset after invalid input", "abc\n2\n\n", platform::kFileTypeDisk, 0, 1, "zadejte r:",
+       "Invalid numeric input."},
+      {"the check after invalid input", "abc\n2\n\n", platform::kFileTypeDisk, 1, 1, "zadejte r:",
+       "Invalid numeric input."},
+      {"the move after invalid input", "abc\n2\n\n", platform::kFileTypeDisk, 2, 1, "zadejte r:",
+       "Invalid numeric input."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingSystemCalls fake;
     fake.AddInput(c.input);
-    fake.seek_error = platform::kErrorIoDevice;
-    fake.seeks_before_error = c.seeks_before_error;
+    fake.file_type_of[1] = c.file_type;  // standard input's handle
+    fake.file_type_error = platform::kErrorIoDevice;
+    if (c.seeks_before_error != kNoSeekError) {
+      fake.seek_error = platform::kErrorIoDevice;
+      fake.seeks_before_error = c.seeks_before_error;
+    }
     EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), c.exit_code);
     EXPECT_EQ(fake.written_on[kOut], c.out);
+    EXPECT_EQ(fake.calls.back(), "ExitProcess(" + std::to_string(c.exit_code) + ")");
+    if (c.message == nullptr) {
+      EXPECT_EQ(fake.written_on.count(kError), 0u);
+      continue;
+    }
     const std::string& report = fake.written_on[kError];
     EXPECT_EQ(report.rfind("Exception EInOutError in module ", 0), 0u) << report;
     EXPECT_TRUE(report.ends_with(std::string(".\r\n") + c.message + "\r\n\r\n")) << report;
     EXPECT_EQ(report.find("Exception"), report.rfind("Exception")) << report;
-    EXPECT_EQ(fake.calls.back(), "ExitProcess(1)");
   }
 }
 
 // After a failed read the file's offset is unknown: nothing is given back, even when a
-// later read of the run succeeded.
+// later read of the run succeeded, and the reads, which had grown while a give-back was
+// due, ask for 128 bytes again.
 TEST(DialogueEnd, LeavesTheInputAloneAfterAFailedRead) {
   RecordingSystemCalls fake;
   fake.AddInput(std::string(128, ' '));
@@ -203,7 +232,10 @@ TEST(DialogueEnd, LeavesTheInputAloneAfterAFailedRead) {
   fake.AddInput("2\n\n3\n\n");
   EXPECT_EQ(fake.RunToExit(RunDialogueInProcess), 1u);
   EXPECT_TRUE(fake.written_on[kError].ends_with(".\r\nI/O error 1117.\r\n\r\n")) << fake.written_on[kError];
-  EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "ReadFile(1, 128)"), 3);
+  std::vector<std::string> reads;
+  std::copy_if(fake.calls.begin(), fake.calls.end(), std::back_inserter(reads),
+               [](const std::string& call) { return call.starts_with("ReadFile(1, "); });
+  EXPECT_EQ(reads, (std::vector<std::string>{"ReadFile(1, 128)", "ReadFile(1, 256)", "ReadFile(1, 128)"}));
   EXPECT_FALSE(std::any_of(fake.calls.begin(), fake.calls.end(), IsMove));
 }
 

@@ -37,7 +37,7 @@ ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const
 // Puts the calling thread on an alternate signal stack (so that a stack overflow can be
 // handled) and sends SIGSEGV, SIGBUS, SIGFPE and SIGILL to handler, unblocked in the
 // calling thread whatever mask it inherited. Run it after any sanitizer runtime has set
-// up its own handlers. False when the stack cannot be mapped.
+// up its own handlers. False when the system refuses the stack or a handler.
 // On Windows: keeps stack back on the calling thread for handling a stack overflow and
 // sends the processor's exceptions to handler before any frame sees them.
 [[nodiscard]] bool InstallFaultSignals(FaultHandler handler);

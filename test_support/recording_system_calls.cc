@@ -41,7 +41,10 @@ Handle RecordingSystemCalls::GetStdHandle(int32_t which) {
 
 uint32_t RecordingSystemCalls::GetFileType(Handle handle) {
   calls.push_back("GetFileType(" + std::to_string(handle) + ")");
-  return file_type;
+  const auto found = file_type_of.find(handle);
+  const uint32_t type = found != file_type_of.end() ? found->second : file_type;
+  if (type == platform::kFileTypeUnknown) last_error_ = file_type_error;
+  return type;
 }
 
 bool RecordingSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) {

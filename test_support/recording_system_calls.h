@@ -47,8 +47,12 @@ class RecordingSystemCalls final : public platform::SystemCalls {
       {platform::kStdInputHandle, 1}, {platform::kStdOutputHandle, 2}, {platform::kStdErrorHandle, 3}};
   // The code a failing GetStdHandle sets.
   uint32_t std_handle_error = 6;
-  // What GetFileType gives for every handle.
+  // What GetFileType gives for every handle not in file_type_of.
   uint32_t file_type = platform::kFileTypeDisk;
+  // What GetFileType gives for the handles named here.
+  std::map<platform::Handle, uint32_t> file_type_of;
+  // The code a GetFileType that gives kFileTypeUnknown sets.
+  uint32_t file_type_error = 6;
   // The same bytes, by the handle they were written to.
   std::map<platform::Handle, std::string> written_on;
   // When non-zero, every WriteFile after the first writes_before_error fails with this
@@ -70,7 +74,8 @@ class RecordingSystemCalls final : public platform::SystemCalls {
 
   // Records the call; answers from std_handles.
   platform::Handle GetStdHandle(int32_t which) override;
-  // Records the call; answers file_type.
+  // Records the call; answers from file_type_of or file_type, failing with file_type_error
+  // when the answer is kFileTypeUnknown.
   uint32_t GetFileType(platform::Handle handle) override;
   // Records the call; answers from the queued input and moves input_offset.
   bool ReadFile(platform::Handle handle, uint8_t* buffer, uint32_t count, uint32_t& delivered) override;

@@ -17,6 +17,13 @@ constexpr uintptr_t kStackOverflowReach = 0x10000;
 
 // Room for the fault path: making the error object, the report and the shut-down.
 constexpr size_t kAlternateStackSize = 0x40000;
+// The largest page a Linux CPU of ours may use, for the guard below the stack.
+constexpr size_t kLargestPage = 0x10000;
+
+// The alternate stack, with room to align its guard page: static storage, reserved when
+// the program is loaded, so that no address-space limit at which the program starts can
+// leave a stack overflow without its report.
+alignas(16) unsigned char alternate_stack_reserve[kAlternateStackSize + 2 * kLargestPage];
 
 FaultHandler installed_handler = nullptr;
 
@@ -199,23 +206,20 @@ ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const
 }
 
 bool InstallFaultSignals(FaultHandler handler) {
-  // The lowest page stays inaccessible, so that overrunning the fault path's own stack
-  // faults instead of writing over whatever lies below it.
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* area = mmap(nullptr, kAlternateStackSize + page, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return false;
-  if (mprotect(area, page, PROT_NONE) != 0) {
-    munmap(area, kAlternateStackSize + page);
-    return false;
+  // The lowest page of the stack stays inaccessible, so that overrunning the fault path's
+  // own stack faults instead of writing over whatever lies below it. Without that guard
+  // (a page of static storage the system will not protect) the stack still serves.
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto reserve = reinterpret_cast<uintptr_t>(alternate_stack_reserve);
+  const uintptr_t first_page = (reserve + page - 1) & ~(page - 1);
+  uintptr_t stack_start = reserve;
+  if (page <= kLargestPage && mprotect(reinterpret_cast<void*>(first_page), page, PROT_NONE) == 0) {
+    stack_start = first_page + page;
   }
   stack_t stack{};
-  stack.ss_sp = static_cast<char*>(area) + page;
-  stack.ss_size = kAlternateStackSize;
-  if (sigaltstack(&stack, nullptr) != 0) {
-    munmap(area, kAlternateStackSize + page);
-    return false;
-  }
+  stack.ss_sp = reinterpret_cast<void*>(stack_start);
+  stack.ss_size = reserve + sizeof alternate_stack_reserve - stack_start;
+  if (sigaltstack(&stack, nullptr) != 0) return false;
   installed_handler = handler;
   constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
   {  // a scope of its own: the mask below can take its room on a nearly exhausted stack

@@ -39,14 +39,16 @@ bool WaitUntilReady(int fd, short events) {
 
 }  // namespace
 
-// Descriptor 0, 1 or 2; kNullHandle when it is not open.
+// Descriptor 0, 1 or 2; kNullHandle when it is not open. Only EBADF says so: a probe
+// denied for another reason (a seccomp filter, say) leaves the descriptor in use, so that
+// what is written to it still gets out.
 Handle RealSystemCalls::GetStdHandle(int32_t which) {
   if (which != kStdInputHandle && which != kStdOutputHandle && which != kStdErrorHandle) {
     last_error = kErrorInvalidHandle;
     return kInvalidHandleValue;
   }
   const int fd = kStdInputHandle - which;  // -10, -11, -12 -> 0, 1, 2
-  if (fcntl(fd, F_GETFD) < 0) return kNullHandle;
+  if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) return kNullHandle;
   return fd + 1;
 }
 

@@ -398,12 +398,13 @@ TEST(ReportOutOfMemory, EveryAddressSpaceLimitEndsCleanly) {
     SCOPED_TRACE(testing::Message() << "ulimit -v " << kilobytes << ": " << run.err);
     const bool loader_failed = run.exit_code == 127 && (run.err.find("error while loading shared libraries") !=
                                                             std::string::npos ||
-                                                        run.err.find("cannot allocate TLS") != std::string::npos);
+                                                        run.err.find("allocate TLS") != std::string::npos);
     if (loader_failed) continue;
     // Until the first run that writes or exits, the limit is below what the new program
     // needs to start: the kernel kills it with SIGSEGV before its first instruction, or,
     // in the static program, the C library's own start-up does when its first allocation
-    // fails (_dl_init_paths, before any constructor or main). From the first run that
+    // fails (its TLS block, or _dl_init_paths, before any constructor or main; the TLS
+    // failure names itself, "Cannot allocate TLS block"). From the first run that
     // gets going, every larger limit must end cleanly.
     const bool never_started = run.signal == SIGSEGV && run.out.empty() && run.err.empty();
     if (ran == 0 && never_started) continue;
