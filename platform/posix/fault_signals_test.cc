@@ -1,6 +1,7 @@
 #include "platform/fault_signals.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -213,6 +214,27 @@ TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessIn
     EXPECT_EQ(run.exit_code, 42) << f.name;
     EXPECT_EQ(run.err, std::string(f.code) + "\n") << f.name;
   }
+}
+
+// The alternate stack is reserved with the program: a process that can map nothing more
+// still has it, so that a stack overflow there, the fault most likely then, reaches the
+// handler. (Under qemu-user the limit binds nothing: the emulator keeps it for itself.)
+TEST(InstallFaultSignalsDeathTest, AStackOverflowReachesTheHandlerWhenNothingMoreCanBeMapped) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own as the stack grows";
+#endif
+  const test::ChildResult run = test::RunInChild([] {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    limit.rlim_cur = 0;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    if (!InstallFaultSignals(ShowCode)) return 2;
+    test::OverflowTheStack();
+    return 4;
+  });
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 42) << "2: the handlers could not be installed";
+  EXPECT_EQ(run.err, "C00000FD\n");
 }
 
 TEST(InstallFaultSignalsDeathTest, DivisionByZeroReachesTheHandlerWhateverMaskTheProcessInherited) {

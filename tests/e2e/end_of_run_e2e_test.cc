@@ -83,6 +83,69 @@ TEST(EndOfRun, WriteThatWritesNothingFails) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// Where standard input stands is learnt once, when it opens: a failed probe leaves bytes
+// that the normal end cannot give back, and it says so rather than leave the next run to
+// read from the wrong place. With nothing left unread there is nothing to say.
+TEST(EndOfRun, AnInputWhoseOffsetCannotBeLearntIsReported) {
+  if (!CanInjectFailures()) GTEST_SKIP() << "needs strace and a natively run program";
+  struct Case {
+    const char* error;  // what lseek gives
+    std::string input;
+    int exit_code;
+    const char* message;  // the report's, or nullptr for none
+  } cases[] = {
+      {"EIO", "2\n\n3\n\n", 1, "I/O error 1117."},
+      {"EPERM", "2\n\n3\n\n", 1, "File access denied."},
+      {"ENOSYS", "2\n\n3\n\n", 1, "I/O error 31."},
+      {"EIO", "2\n\n", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.error << " with " << c.input.size() << " bytes");
+    CommandSetup setup;
+    setup.input_bytes = c.input;
+    const ChildResult run = RunProgram(setup, ProgramPath(),
+                                       {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=lseek,_llseek", "-e",
+                                        std::string("inject=lseek,_llseek:error=") + c.error});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.out, kDialogueOf2);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", c.message)) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
+// A standard descriptor is absent only when the system says so: with its probe denied
+// (a seccomp filter gives EPERM) the run goes on and its report still gets out.
+TEST(EndOfRun, ADeniedProbeOfTheStandardDescriptorsLeavesThemInUse) {
+  if (!CanInjectFailures()) GTEST_SKIP() << "needs strace and a natively run program";
+  struct Case {
+    std::string input;
+    int exit_code;
+    std::string out;
+    const char* message;
+  } cases[] = {
+      {"2\n\n", 0, kDialogueOf2, nullptr},
+      {"abc\n", 1, "zadejte r:", "Invalid numeric input."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    CommandSetup setup;
+    setup.input_bytes = c.input;
+    const ChildResult run = RunProgram(
+        setup, ProgramPath(),
+        {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=fcntl,fcntl64", "-e", "inject=fcntl,fcntl64:error=EPERM"});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", c.message)) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
 // Runs a shell script with the file as $0 and the program's command as "$@".
 ChildResult RunShellOverFile(const char* script, const std::string& file) {
   std::vector<std::string> command = {"/bin/sh", "-c", script, file};
@@ -107,6 +170,8 @@ TEST(EndOfRun, RunsFromOneFileEachTakeTheirOwnLines) {
       {"CR LF lines", "2\r\n\r\n3\r\n\r\n", std::string(kDialogueOf2) + kDialogueOf3},
       {"a long first line", "2" + std::string(300, ' ') + "\nwait\n3\n", std::string(kDialogueOf2) + kDialogueOf3},
       {"a 26 that ends the first run", std::string("2\n\x1a" "3\n", 5), std::string(kDialogueOf2) + kDialogueOf3},
+      {"a mebibyte of blanks first, read in growing reads", std::string(1 << 20, ' ') + "2\n\n3\n\n",
+       std::string(kDialogueOf2) + kDialogueOf3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +195,7 @@ TEST(EndOfRun, LeavesTheRestOfTheFileForTheNextReader) {
       {"a 26 not reached stays", std::string("2\n\n\x1a" "3\n", 6), std::string("\x1a" "3\n", 3)},
       {"the end of the file", "2\n", ""},
       {"a waiting line past the first buffer", "2\n" + std::string(500, 'x') + "\nend\n", "end\n"},
+      {"a waiting line of a mebibyte", "2\n" + std::string(1 << 20, 'x') + "\nend\n", "end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
