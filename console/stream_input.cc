@@ -45,15 +45,18 @@ uint32_t FillBuffer(TTextStream& stream) {
 }
 
 // Steps over the bytes the buffer holds before the first one that stop says to look at,
-// without a call per byte; what is left for NextChar is that byte, or a refill.
+// without a call per byte. True when it stopped at such a byte, which is then at
+// position; false when the buffer ran out first, or the stream is not open for input and
+// holds nothing.
 template <typename Stop>
-void ScanHeldBytes(TTextStream& stream, Stop stop) {
-  if (stream.position >= stream.limit) return;
+bool ScanHeldBytes(TTextStream& stream, Stop stop) {
+  if (stream.mode != TStreamMode::kInput) return false;
   const uint8_t* const bytes = stream.bytes;
-  uint32_t position = stream.position;
   const uint32_t limit = stream.limit;
+  uint32_t position = stream.position;
   while (position < limit && !stop(bytes[position])) ++position;
   stream.position = position;
+  return position < limit;
 }
 
 }  // namespace
@@ -85,9 +88,11 @@ NextCharResult NextChar(TTextStream& stream) {
 
 void UngetChar(TTextStream& stream) { --stream.position; }
 
+// The bytes held in the buffer are scanned; NextChar only refills it and delivers the end.
 bool SkipBlanks(TTextStream& stream) {
   for (;;) {
-    ScanHeldBytes(stream, [](uint8_t byte) { return byte > kLastBlank || byte == kEndOfText; });
+    const bool stopped = ScanHeldBytes(stream, [](uint8_t byte) { return byte > kLastBlank || byte == kEndOfText; });
+    if (stopped && stream.bytes[stream.position] != kEndOfText) return false;
     const NextCharResult next = NextChar(stream);
     if (next.byte > kLastBlank) {
       UngetChar(stream);
@@ -101,7 +106,11 @@ bool SkipBlanks(TTextStream& stream) {
 // there as the end does. So only an LF and the end are looked for.
 void SkipLine(TTextStream& stream) {
   for (;;) {
-    ScanHeldBytes(stream, [](uint8_t byte) { return byte == kLf || byte == kEndOfText; });
+    if (ScanHeldBytes(stream, [](uint8_t byte) { return byte == kLf || byte == kEndOfText; }) &&
+        stream.bytes[stream.position] == kLf) {
+      ++stream.position;
+      return;
+    }
     const NextCharResult next = NextChar(stream);
     if (next.byte == kLf || next.end) return;
   }

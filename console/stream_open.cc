@@ -16,11 +16,6 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
   stream.position = 0;
   stream.limit = 0;
   stream.charDevice = false;
-  stream.bytes = stream.buffer;
-  stream.request = kStreamBufferSize;
-  stream.fill_offset = kNoFillOffset;
-  stream.offset_error = 0;
-  stream.ended = false;
   const bool input = mode == TStreamMode::kInput;
   stream.handle = platform::GetStdHandle(input ? platform::kStdInputHandle : platform::kStdOutputHandle);
   if (stream.handle == platform::kInvalidHandleValue) {
@@ -31,6 +26,9 @@ void OpenStream(TTextStream& stream, TStreamMode mode) {
   // An input handle's type tells only whether unread bytes can be given back at the end:
   // a null handle shows itself at the first read.
   if (input) {
+    stream.bytes = stream.buffer;
+    stream.request = kStreamBufferSize;
+    stream.ended = false;
     ProbeInputOffset(stream);
     return;
   }
