@@ -1,18 +1,16 @@
-// Writes the standard inputs that the cross-target comparison feeds to every build of
+// The standard inputs that the comparison with other targets feeds to every build of
 // `sphere`: a fixed list of adversarial radius lines, then random ones, all from a fixed
 // seed so that every run and every machine compares the same inputs.
 //
-//   radius_inputs COUNT DIRECTORY   writes DIRECTORY/00000.in ... (COUNT files)
-//
 // Nothing here uses floating point: every token is built from digits and integers, so
 // the inputs do not depend on the host that makes them.
+#include "tests/cross/radius_inputs.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
+
+namespace sphere::cross {
 
 namespace {
 
@@ -205,24 +203,10 @@ const std::vector<std::string> kWholeInputs = {
     "3\t4\n", "42\x00\n"s,
 };
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3 || std::atoi(argv[1]) <= 0) {
-    std::fprintf(stderr, "usage: radius_inputs COUNT DIRECTORY\n");
-    return 2;
-  }
-  const int count = std::atoi(argv[1]);
-  const std::string directory = argv[2];
+std::vector<std::string> RadiusInputs(int count) {
   Random random(0x5EED5A7E);
-
   std::vector<std::string> inputs = kWholeInputs;
   for (const std::string& token : kThresholds) {
     inputs.push_back(token + "\r\n");
@@ -231,14 +215,7 @@ int main(int argc, char** argv) {
   for (const std::string& token : kMalformed) inputs.push_back(token + "\r\n");
   while (static_cast<int>(inputs.size()) < count) inputs.push_back(Line(random, RandomToken(random)));
   inputs.resize(static_cast<size_t>(count));
-
-  for (int i = 0; i < count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/%05d.in", i);
-    if (!WriteFile(directory + name, inputs[static_cast<size_t>(i)])) {
-      std::perror((directory + name).c_str());
-      return 1;
-    }
-  }
-  return 0;
+  return inputs;
 }
+
+}  // namespace sphere::cross
