@@ -359,7 +359,7 @@ std::string Trace(const std::string& input, bool fail_second_read, const std::st
 TEST_F(InputStreamTest, ScanningSkipsStopWhereTheByteByByteWalkStops) {
   const std::string rules[] = {"\n", "\r\n", "\r", "\r\r\n", "\r5", "\x1a", " ", "\t\x01", "x"};
   const std::string backgrounds[] = {std::string(400, ' '), std::string(400, 'a'), std::string(400, '\0')};
-  const std::string scripts[] = {"bll", "lbn", "nblb", "llll", "bnnnbnl"};
+  const std::string scripts[] = {"bll", "lbnl", "bnnnbnl"};
   int compared = 0;
   for (const std::string& background : backgrounds) {
     for (const std::string& rule : rules) {

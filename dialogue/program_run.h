@@ -1,4 +1,5 @@
-// The program's run: start-up, the dialogue's eight statements, the normal end.
+// The program's run as a process: the dialogue, with the signals that only a process of
+// its own may take over.
 #pragma once
 
 namespace sphere::dialogue {

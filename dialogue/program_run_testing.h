@@ -1,5 +1,6 @@
 // For tests and the whole-dialogue fuzz target only, never for the program: the dialogue
-// run again and again in one process (RunDialogueInProcess). Defined in program_run.cc.
+// run again and again in one process. Defined in program_run_testing.cc, which only
+// they link.
 #pragma once
 
 namespace sphere::dialogue {

@@ -1,5 +1,5 @@
-// A failed allocation: what the program's allocation functions (allocation_functions.cc)
-// do when memory runs out (SignalAllocationFailure).
+// What the program's allocation functions (allocation_functions.cc) do when memory runs
+// out: signal the failure without throwing, since throwing needs memory too.
 #pragma once
 
 namespace sphere::errors {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/error_machinery.h"
+#include "errors/installing.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "test_support/child_process.h"

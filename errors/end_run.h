@@ -1,7 +1,5 @@
-// The end of every run: the shut-down steps (ShutDownStep, AddShutDownStep), the exit
-// code (EndRun), the numeric run-time errors that make no error object (EndWithRunError,
-// RunErrorAddress) and the "Runtime error" line they write (RunErrorLine,
-// FormatRunErrorLine, WriteRunErrorLine).
+// How every run ends: its components shut down in reverse order of start-up, and a
+// run-time error that makes no error object is written as the "Runtime error" line.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,5 @@
-// The error kinds: a class tree rooted at TObject and Exception, one class per kind of
-// error (ClassNameText, TObject, ErrorClass, Exception, EHeapException, EInOutError,
-// EExternal and every E... kind); the storage reserved for the error objects that must
-// exist without allocating (ReservedError, kErrorObjectSize, ReservedStorage, IsReserved,
-// PlaceError); and the premade objects made there (OutOfMemoryError, InvalidPointerError).
+// The kinds of error as one class tree, and the reserved storage in which the objects
+// that must exist without allocating are made.
 #pragma once
 
 #include <algorithm>

@@ -1,9 +1,5 @@
-// The error numbers 0 to 127 (kInOutErrorNumber, kOutOfMemoryNumber,
-// kInvalidPointerNumber, kAccessViolationNumber, kExternalExceptionNumber,
-// kFirstMappedErrorNumber, kLastMappedErrorNumber) and each number's facts in one row
-// (ErrorNumberRow, ErrorNumbers), from which every lookup is derived: the run-time error
-// codes (RunErrorCodes), a number's message (MessageOf) and kind (WithKindOf), and the
-// number a fault's exception code stands for (FaultNumberRow, kFaultNumberRows).
+// The error numbers 0 to 127, each number's facts in one row, from which every lookup by
+// number or by a fault's exception code is derived.
 #pragma once
 
 #include <array>

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "errors/end_run.h"
-#include "errors/error_machinery.h"
 #include "errors/error_numbers.h"
 #include "errors/message_texts.h"
 #include "errors/raising.h"
+#include "errors/run_state.h"
 #include "fpu/floating_point_unit.h"
 #include "platform/exception_codes.h"
 #include "platform/module_lookup.h"

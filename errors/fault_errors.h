@@ -1,7 +1,5 @@
-// Faults to error objects: what a fault's exception code stands for (FaultNumber,
-// RunErrorFromFault), the record of a trapped floating-point exception (FaultRecordOf),
-// taking a fault over (ErrorFromFault, through fault_error_maker) and the system's own
-// fault object maker (MakeFaultError).
+// What a processor fault or a trapped floating-point exception becomes: an error object
+// made without allocating, or the run-time error that ends the run.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/error_machinery.h"
-#include "errors/error_machinery_testing.h"
+#include "errors/installing.h"
 #include "errors/raising.h"
+#include "errors/run_state.h"
 
 #if !defined(_WIN32)
 #include <sys/mman.h>

@@ -14,7 +14,7 @@
 
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/error_machinery.h"
+#include "errors/installing.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"

@@ -1,8 +1,5 @@
-// The texts of errors: the program's string table (MessageId, LoadMessage), the I/O
-// result codes with a message of their own (IoErrorMessage, IoErrorMessages), and the
-// texts built from them in buffers of fixed capacity (FixedText, kFilledTextCapacity,
-// FilledText, FillPlaceholders, NumberText, DecimalText, HexText), so that the fault
-// path can make its texts without allocating.
+// The texts of errors, built in buffers of fixed capacity so that the fault path can make
+// its texts without allocating.
 #pragma once
 
 #include <algorithm>

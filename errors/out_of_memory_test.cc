@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "console/pending_io_error.h"
-#include "errors/error_machinery.h"
 #include "errors/fault_errors.h"
+#include "errors/installing.h"
 #include "errors/raising.h"
 #include "errors/top_level_handler.h"
 

@@ -5,8 +5,8 @@
 
 #include "console/pending_io_error.h"
 #include "errors/end_run.h"
-#include "errors/error_machinery.h"
 #include "errors/message_texts.h"
+#include "errors/run_state.h"
 
 namespace sphere::errors {
 

@@ -1,9 +1,5 @@
-// Raising errors: the objects of the error numbers (MakeMappedError,
-// PlaceMappedError); signalling one (SignalError, through ErrorHook, whose own function
-// is RaiseErrorNumber); raising an error object (RaisedError, kRunErrorNullRaise,
-// RaiseAt, through take_over_by_call once set); the I/O check
-// (TakePendingIoError, IoCheck); and the error object of a failed input or output
-// (MakeIoError, PlaceIoError).
+// How an error is raised so that only the top-level handler receives it: by its number,
+// as an object, or from a failed input or output.
 #pragma once
 
 #include <cstdint>

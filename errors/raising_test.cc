@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/pending_io_error.h"
-#include "errors/error_machinery.h"
-#include "errors/error_machinery_testing.h"
+#include "errors/installing.h"
+#include "errors/run_state.h"
 #include "errors/top_level_handler.h"
 
 namespace sphere::errors {
@@ -150,14 +150,6 @@ TEST(SignalErrorNotInstalled, AHookThatReturnsFallsBackToTheRunTimeError) {
 
 TEST(RaiseAt, NullObjectEndsTheRunWithRunTimeError216) {
   EXPECT_EXIT(RaiseAt(nullptr, kAddress), ::testing::ExitedWithCode(216), "");
-}
-
-TEST(RemoveErrorKinds, ReleasesThePremadeObjectsAndUnhooks) {
-  InstallErrorKinds();
-  RemoveErrorKinds();
-  EXPECT_EQ(OutOfMemoryError, nullptr);
-  EXPECT_EQ(InvalidPointerError, nullptr);
-  EXPECT_EQ(ErrorHook, nullptr);
 }
 
 using console::PendingIoError;

@@ -1,7 +1,5 @@
-// The top-level handler, where every error of the run ends up: catching what a run throws
-// (RunUnderTopLevelHandlerWithoutFaultSignals), taking over by a call what cannot be
-// thrown (TakeOverWithoutUnwinding, TakeOverFault), and the report of an error object
-// (ReportAndEndRun, ShowErrorReport, ErrorReportText, FormatErrorReport).
+// The top-level handler, where every error of the run ends up and is reported, whether
+// thrown or, where unwinding is not possible, handed over by a call.
 #pragma once
 
 #include "errors/error_kinds.h"

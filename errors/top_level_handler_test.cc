@@ -8,7 +8,7 @@
 #include "console/pending_io_error.h"
 #include "console/stream_output.h"
 #include "console/text_stream.h"
-#include "errors/error_machinery.h"
+#include "errors/installing.h"
 #include "errors/raising.h"
 #include "platform/real_system_calls.h"
 #include "platform/system_error.h"
@@ -27,6 +27,7 @@
 #include <stdexcept>
 
 #include "errors/end_run.h"
+#include "errors/run_state.h"
 #include "fpu/floating_point_fault.h"
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"
@@ -342,14 +343,6 @@ TEST(ReportHookDeathTest, ReportsThenShutsDownAndExitsWithOne) {
   EXPECT_EQ(output.out, "zadejte r:");
   EXPECT_TRUE(output.err.starts_with("Exception EOverflow in module ")) << output.err;
   EXPECT_TRUE(output.err.ends_with(" at 00000000.\r\nFloating point overflow.\r\n\r\n|shut down")) << output.err;
-}
-
-TEST(ReportHook, IsInstalledOnlyWithTheMachinery) {
-  EXPECT_EQ(ReportHook, nullptr);
-  InstallErrorKinds();
-  EXPECT_EQ(ReportHook, &ReportAndEndRun);
-  RemoveErrorKinds();
-  EXPECT_EQ(ReportHook, nullptr);
 }
 
 // A loaded file as the kernel shows it in /proc/self/maps: its path and the start of

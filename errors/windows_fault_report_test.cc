@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "console/text_stream.h"
-#include "errors/error_machinery.h"
+#include "errors/installing.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "test_support/processor_faults.h"
