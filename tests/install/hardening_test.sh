@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The program carries Debian's hardening, read from the unstripped build output:
-# hardening-check for RELRO and immediate binding; the disassembly for what the tool cannot
-# see in a static program (it looks for an undefined __stack_chk_fail, which a static
-# program defines, and the static C library carries no CET property): our functions that
-# hold arrays on the stack call __stack_chk_fail, and on x86 every global function of ours
-# begins with an endbr landing pad.
-# Usage: hardening_test.sh PROGRAM OBJDUMP PROCESSOR
+# hardening-check for RELRO and immediate binding; for what the tool cannot see in a static
+# program (it looks for an undefined __stack_chk_fail, which a static program defines, and
+# the static C library carries no CET property), the objects the program is linked from:
+# not linked yet, each of their calls to __stack_chk_fail is a relocation against it on any
+# CPU, so their symbol and relocation tables show that our functions that hold arrays on
+# the stack check the canary; the compile options in the program's debug information back
+# that up. On x86 the disassembly shows that every global function of ours begins with an
+# endbr landing pad.
+# Usage: hardening_test.sh PROGRAM OBJDUMP PROCESSOR OBJECTS...
 set -euo pipefail
 program=$1 objdump=$2 processor=$3
+shift 3
+# CMake passes a target's objects as one ;-separated argument.
+objects=()
+for list in "$@"; do IFS=';' read -ra some <<<"$list"; objects+=("${some[@]}"); done
 failed=0
 
 report=$(hardening-check "$program" 2>&1 || true)
@@ -23,44 +30,65 @@ for line in "${expected[@]}"; do
   grep -qF "$line" <<<"$report" || { echo "hardening-check does not say '$line'"; failed=1; }
 done
 
-disassembly=$("$objdump" -d --no-show-raw-insn "$program")
-
-# The offset from gp of the global offset table's slot that holds __stack_chk_fail, where
-# MIPS code finds the address it calls.
-mips_slot() {
-  local format word endian size vma offset symbols target gp
-  format=$("$objdump" -f "$program" | sed -n 's/.*file format //p')
-  case $format in elf64-*) word=8 ;; *) word=4 ;; esac
-  case $format in *little*) endian=little ;; *) endian=big ;; esac
-  read -r size vma offset < <("$objdump" -h "$program" | awk '$2 == ".got" {print $3, $4, $6}')
-  symbols=$("$objdump" -t "$program")
-  target=$(awk '$NF == "__stack_chk_fail" {print $1}' <<<"$symbols")
-  gp=$(awk '$NF == "_gp" {print $1}' <<<"$symbols")
-  [[ -n $size && -n $target && -n $gp ]] || return 0
-  od -An -v -w"$word" -t "x$word" --endian="$endian" -j "$((16#$offset))" -N "$((16#$size))" "$program" |
-    awk -v target="$target" '$1 == target && !found {print NR - 1; found = 1}' |
-    while read -r index; do echo "$((16#$vma + index * word - 16#$gp))"; done
+# The functions in symbol tables (objdump -t): F symbols, the name last after the tab.
+functions() {
+  "$objdump" -t "$@" | awk -F'\t' '$1 ~ / F [^ ]+$/ {n = split($2, f, " "); print f[n]}' | sort -u
 }
-slot=""
-if [[ $processor == mips* ]]; then
-  slot=$(mips_slot)
-  [[ -n $slot ]] || { echo "no slot of the global offset table holds __stack_chk_fail"; failed=1; }
+ours() { grep -xE '_ZN6sphere.*|main' || true; }
+in_program=$(functions "$program")
+# The objects must be all of ours the program holds: a library left out of the list given
+# here would go unread.
+unread=$(comm -23 <(ours <<<"$in_program") <(functions "${objects[@]}" | ours))
+if [[ -n $unread ]]; then
+  echo "functions of ours in the program that none of the objects given defines:"; echo "$unread"; failed=1
 fi
 
-# Functions (mangled names) that call the stack protector's failure handler: a call to its
-# symbol (LLVM's objdump writes the x86-64 call as callq; RISC-V's call is jal, or jalr
-# after auipc where the linker could not shorten it; MIPS's is bal where the linker
-# shortened it), or on MIPS the load of t9 from the handler's slot that jalr t9 then calls.
-protected=$(awk -v slot="$slot" '
-  /^[0-9a-f]+ <.*>:$/ {name = $2; t9_from_slot = 0}
-  $2 ~ /^(callq?|bl|brasl|bal|jalr?)$/ && /<__stack_chk_fail/ {print name}
-  slot != "" && $3 ~ /^t9,/ {t9_from_slot = $2 ~ /^l[wd]$/ && $3 == "t9," slot "(gp)"}
-  t9_from_slot && $2 == "jalr" && $3 == "t9" {print name}' <<<"$disassembly" | tr -d '<>:' | sort -u)
+# Functions (mangled names) that call the stack protector's failure handler, __stack_chk_fail
+# (__stack_chk_fail_local from 32-bit x86's position-independent code): those whose bytes,
+# from the symbol table's address and size, hold a relocation against it in their section.
+# objdump -rt prints each object's symbols before its relocations.
+callers=$("$objdump" -rt "${objects[@]}" | awk '
+  function number(hex,  n, i) {
+    for (i = 1; i <= length(hex); i++) n = n * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+    return n
+  }
+  /:[ \t]+file format / {count = 0; section = ""; next}
+  /^RELOCATION RECORDS FOR \[/ {section = substr($4, 2, length($4) - 3); next}
+  split($0, part, "\t") == 2 && part[1] ~ / F [^ ]+$/ {
+    n = split(part[1], left, " "); m = split(part[2], right, " "); count++
+    in_section[count] = left[n]; start[count] = number(left[1])
+    end[count] = start[count] + number(right[1]); name[count] = right[m]
+  }
+  section != "" && $3 ~ /^__stack_chk_fail(_local)?([-+]|$)/ {
+    offset = number($1)
+    for (i = 1; i <= count; i++)
+      if (in_section[i] == section && start[i] <= offset && offset < end[i]) print name[i]
+  }' | sort -u)
+protected=$(comm -12 <(echo "$callers") <(echo "$in_program"))
 echo "$(grep -c '^_ZN6sphere' <<<"$protected" || true) of our functions check the stack canary"
 # PutText and RealToText build their texts in arrays on the stack.
 for function in _ZN6sphere7console7PutText _ZN6sphere7console10RealToText; do
   grep -q "^$function" <<<"$protected" || { echo "$function does not check the stack canary"; failed=1; }
 done
+
+# Where the compiler records its options (GCC does with -g; clang records none unless asked),
+# the last stack protector option of each compilation unit of ours (named from the source
+# tree, "." by the prefix map) is the strong one, or -all. Binutils' readelf reads any CPU's
+# program; LLVM's objdump reads no DWARF.
+readelf --debug-dump=info --dwarf-depth=1 "$program" | awk '
+  function check(  n, i, option, last) {
+    if (name !~ /^\.\// || producer !~ / -/) return
+    recorded++; last = "none"; n = split(producer, option, " ")
+    for (i = 1; i <= n; i++) if (option[i] ~ /^-f(no-)?stack-protector/) last = option[i]
+    if (last !~ /^-fstack-protector-(strong|all)$/) {
+      print name " is compiled without -fstack-protector-strong (last: " last ")"; weak = 1
+    }
+  }
+  /Compilation Unit @/ {check(); name = producer = ""}
+  /DW_AT_name/ {name = $NF}
+  /DW_AT_producer/ {producer = $0}
+  END {check(); print recorded + 0 " compilation units of ours record their compile options"; exit weak}' ||
+  failed=1
 
 case $processor in
   x86_64) landing=endbr64 ;;
@@ -68,6 +96,7 @@ case $processor in
   *) landing="" ;;
 esac
 if [[ -n $landing ]]; then
+  disassembly=$("$objdump" -d --no-show-raw-insn "$program")
   # The first instruction of each global function of ours (local ones that nothing takes
   # the address of need no landing pad, and the compiler leaves it out there).
   globals=$(nm --defined-only "$program" | awk '$2 == "T" && ($3 ~ /^_ZN6sphere/ || $3 == "main") {print $3}' | sort -u)
