@@ -8,7 +8,7 @@
 # in the program itself never looks like that: it is an exception, and it ends the
 # process with its code. A test program ends with 0 or 1, so 139 (128 + SIGSEGV) is such
 # a death. Each repeat is said on standard error and kept, with what the crashed run
-# wrote, in wine-repeats.log beside the prefix, where scripts/windows_check.sh counts them.
+# wrote, in wine-repeats.log beside the prefix, where scripts/test.sh counts them.
 set -uo pipefail
 here=$(dirname "$0")
 log="$(dirname "$1")/wine-repeats.log"

@@ -1,3 +1,6 @@
+// What the POSIX twin does beyond what both promise (platform/module_lookup_test.cc): the
+// program's name from the file it was started as, whatever argv[0] says, in bytes that
+// need be no UTF-8.
 #include "platform/module_lookup.h"
 
 #include <unistd.h>
@@ -40,7 +43,7 @@ TEST(FindModuleCopy, DISABLED_WriteOwnModule) { WriteOwnModuleAndEnd(); }
 
 // The program is named by its file, whatever argv[0] its starter chose; a name that is
 // no UTF-8 keeps its bytes, carried as U+DC80..U+DCFF.
-TEST(FindModule, NamesTheProgramByItsFileAndKeepsItsBytes) {
+TEST(PosixFindModule, NamesTheProgramByItsFileAndKeepsItsBytes) {
   const struct {
     std::string file;
     std::string units;
@@ -59,12 +62,6 @@ TEST(FindModule, NamesTheProgramByItsFileAndKeepsItsBytes) {
       EXPECT_EQ(run.err, copy.file + "\n" + copy.units) << "argv[0] \"" << argv0 << "\"";
     }
   }
-}
-
-TEST(FindModule, AnAddressInNoModuleHasNone) {
-  EXPECT_FALSE(FindModule(nullptr).has_value());
-  int on_the_stack = 0;
-  EXPECT_FALSE(FindModule(&on_the_stack).has_value());
 }
 
 }  // namespace
