@@ -4,15 +4,14 @@
 # Usage: scripts/fuzz.sh [seconds per target, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib/verdict.sh
 seconds=${1:-20}
 # Every target has a seed corpus under tests/fuzz named after it.
-targets=()
+targets=() failed=()
 for corpus_dir in tests/fuzz/*/; do targets+=("$(basename "$corpus_dir")"); done
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_FUZZ=ON -DSPHERE_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
+cmake --build build/fuzz --target "${targets[@]}"
 
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
@@ -28,8 +27,12 @@ for target in "${targets[@]}"; do
   if [[ -f "tests/fuzz/$target.flags" ]]; then read -ra flags < "tests/fuzz/$target.flags"; fi
   "$binary" "${flags[@]}" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$corpus" ||
-    fail "$target found a failing input, kept as $artifacts/$target-*"
+    failed+=("$target found a failing input, kept as $artifacts/$target-*")
   rm -rf "$corpus"
   trap - EXIT
 done
-finish fuzz
+if ((${#failed[@]})); then
+  printf 'fuzz: failed: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran ${seconds}s each on their seeds and found no failing input"

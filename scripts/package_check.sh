@@ -5,14 +5,13 @@
 # the package of the two builds must be the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib/verdict.sh
 scripts/install_deps.sh
-jobs=$(nproc)
 start=$(date +%s)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 work=$PWD/build/reproducible
 rm -rf "$work"
 trees=("$work/first" "$work/a-second-tree-elsewhere")
+differ=0
 
 # build: source directory, umask, time zone, locale
 build() {
@@ -23,7 +22,7 @@ build() {
     umask "$2"
     export TZ=$3 LC_ALL=$4 SOURCE_DATE_EPOCH=$epoch
     cmake -S "$source" -B "$source/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$source/out" -j "$jobs" >/dev/null
+    cmake --build "$source/out" >/dev/null
     cd "$source/out" && cpack -G DEB >/dev/null
   )
 }
@@ -36,12 +35,13 @@ for file in dialogue/sphere "sphere_${version}_$architecture.deb"; do
   if cmp "${trees[0]}/out/$file" "${trees[1]}/out/$file"; then
     echo "package-check: $file identical ($(sha256sum <"${trees[0]}/out/$file" | cut -c1-16)...)"
   else
-    fail "the two builds' $file differ (kept in $work)"
+    echo "package-check: the two builds' $file differ (kept in $work)"
+    differ=1
     if [[ $file == *.deb ]]; then
       diff <(dpkg-deb -c "${trees[0]}/out/$file") <(dpkg-deb -c "${trees[1]}/out/$file") || true
     fi
   fi
 done
 echo "package-check: SOURCE_DATE_EPOCH $epoch; $(($(date +%s) - start))s"
-finish package-check
+((differ == 0)) || exit 1
 rm -rf "$work"

@@ -1,66 +1,151 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in stages: an optimised build (its package checked with lintian,
-# its program's hardening), the same suite under ASan + UBSan, two builds of the program and
-# its package in different directories that must give the same bytes, each fuzz target for a
-# short bounded time on its seed corpus, then the builds for the nine other Linux targets
-# with their suites and a byte-for-byte comparison of their output, then the same for the
-# Windows builds under Wine. A stage that fails does not stop the next; the last lines give each
-# stage's time and name every failure, suite and test, so that the end of a log is enough.
+# The test command: installs what the tests need, then configures, builds and tests one tree
+# per build with CMake and CTest, in stages: the optimised native build, whose program is
+# the reference of every comparison; the same suite under ASan and UBSan; two builds that
+# must give the same bytes; a short run of each fuzz target; a tree for each of the nine
+# other Linux targets, run under qemu-user where this host cannot run it; and the Windows
+# x64 and x86 builds under Wine. The other targets' suites hold their byte-for-byte
+# comparison with the native program (label comparison). A stage that fails does not stop
+# the next; the last lines tell every target, each stage's time and every failed test.
+#
+#   scripts/test.sh [STAGE...]     release sanitize package fuzz cross windows; all by default
+#
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the builds and the test runs; by
+# default each takes every core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib/verdict.sh
 scripts/install_deps.sh
-jobs=$(nproc)
-mkdir -p build
-SPHERE_FAILURE_LOG=$PWD/build/failures.log
-SPHERE_TARGETS_LOG=$PWD/build/targets.log
-export SPHERE_FAILURE_LOG SPHERE_TARGETS_LOG
-: >"$SPHERE_FAILURE_LOG"
-: >"$SPHERE_TARGETS_LOG"
-times=()
-failed_stages=()
+stages=("$@")
+((${#stages[@]})) || stages=(release sanitize package fuzz cross windows)
+linux_targets=(i686 aarch64 s390x armhf armel ppc64el mipsel mips64el riscv64)
+ctest_jobs=()
+[[ -n ${CTEST_PARALLEL_LEVEL:-} ]] || ctest_jobs=(-j "$(nproc)")
+failures=() accounts=() times=()
 
-# Runs one stage; a failure that named nothing else is the stage's own.
-stage() {  # name, command...
-  local name=$1 start status=0 before
-  shift
-  echo "== $name"
-  start=$(date +%s)
-  before=$(wc -l <"$SPHERE_FAILURE_LOG")
-  "$@" || status=$?
-  times+=("$name $(($(date +%s) - start))s")
-  if ((status != 0)); then
-    failed_stages+=("$name")
-    if (($(wc -l <"$SPHERE_FAILURE_LOG") == before)); then
-      echo "$name: ended with status $status (its output above says why)" >>"$SPHERE_FAILURE_LOG"
-    fi
+# Configures and builds a tree (build/NAME): BUILD names the targets to build, "all" for all.
+build() {  # name, build targets, cmake arguments...
+  local name=$1 targets=$2
+  shift 2
+  local only=()
+  # shellcheck disable=SC2206  # the targets are words
+  [[ $targets == all ]] || only=(--target $targets)
+  echo "== $name: build"
+  rm -f "build/$name/junit.xml"
+  if ! cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON "$@" ||
+    ! cmake --build "build/$name" "${only[@]}"; then
+    failures+=("$name: the build failed (its output above says why)")
+    return 1
   fi
 }
 
-# A build tree's whole suite. Chained with &&: errexit does not hold in a function that
-# stage calls in a condition.
-suite() {  # name, extra cmake arguments...
-  local dir="build/$1" name=$1
+# Runs a tree's tests; each test that failed is a failure of its own, named by tree and test.
+run_tests() {  # name, ctest arguments...
+  local name=$1 listed="build/$1/Testing/Temporary/LastTestsFailed.log" test
   shift
-  cmake -S . -B "$dir" -G Ninja -DSPHERE_WERROR=ON "$@" &&
-    cmake --build "$dir" -j "$jobs" &&
-    ctest_suite "$name suite" "$dir" -j "$jobs"
+  echo "== $name: tests"
+  rm -f "$listed"
+  ctest --test-dir "build/$name" --output-on-failure --output-junit junit.xml "${ctest_jobs[@]}" "$@" && return 0
+  if [[ -s $listed ]]; then
+    while IFS=: read -r _ test; do failures+=("$name: $test"); done <"$listed"
+  else
+    failures+=("$name: ctest failed without naming a test")
+  fi
+  return 1
 }
 
-stage release suite release -DCMAKE_BUILD_TYPE=Release
-stage sanitize suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON
-tell_target test "native: the optimised and sanitizer suites ran natively; its program is" \
-  "every comparison's reference"
-stage package-check scripts/package_check.sh
-stage fuzz scripts/fuzz.sh 15
-stage cross-check scripts/cross_check.sh
-stage windows-check scripts/windows_check.sh
+# A tree's account, from CTest's own results: where its tests ran, how many ran, failed and
+# were skipped, and what its comparison found.
+account() {  # name, what else to say...
+  local name=$1 junit="build/$1/junit.xml" emulator where counts found
+  shift
+  emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "build/$name/CMakeCache.txt")
+  where=natively
+  [[ -z $emulator ]] || where="under $(basename "${emulator%%;*}")"
+  [[ $emulator != *wine_run.sh* ]] || where="under Wine"
+  counts=$(sed -n 's/^\ttests="\([0-9]*\)"$/\1 tests/p; s/^\tfailures="\([0-9]*\)"$/\1 failed/p;
+    s/^\tskipped="\([0-9]*\)"$/\1 skipped/p' "$junit" 2>/dev/null | paste -sd, | sed 's/,/, /g')
+  found=$(sed -n 's/^comparison: shard [0-9]* of [0-9]*: \([0-9]*\) inputs, \([0-9]*\) differences.*/\1 \2/p' \
+    "$junit" 2>/dev/null | awk '{inputs += $1; differences += $2} END {if (NR) print differences " differences in " inputs " inputs"}')
+  accounts+=("$name: ${counts:-no tests ran} $where${found:+; the comparison found $found}${1:+; $*}")
+}
 
-sed 's/^/test: /' "$SPHERE_TARGETS_LOG"
+# The native trees: the optimised one, whose program every comparison takes as the reference,
+# and the sanitizer one.
+release() {
+  build release all && run_tests release
+  account release "its program is every comparison's reference"
+}
+sanitize() {
+  build sanitize all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPHERE_SANITIZE=ON && run_tests sanitize
+  account sanitize
+}
+package() { scripts/package_check.sh || failures+=("package: the two builds differ (said above)"); }
+fuzz() { scripts/fuzz.sh 15 || failures+=("fuzz: a target found a failing input (said above)"); }
+
+# The reference for the comparisons, if an earlier stage has not built it.
+reference() {
+  build release "sphere radius_comparison"
+}
+
+# The nine Linux targets. Where the kernel runs 32-bit x86 programs itself, the i686
+# end-to-end tests run once more under qemu-i386, the way a kernel without 32-bit support
+# runs them: both ways on every host.
+cross() {
+  local target reference_tree=-DSPHERE_REFERENCE_BUILD=$PWD/build/release
+  reference || return 1
+  for target in "${linux_targets[@]}"; do
+    build "$target" all -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target-linux-gnu.cmake" "$reference_tree" &&
+      run_tests "$target"
+    account "$target"
+  done
+  if grep -q '^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=$' build/i686/CMakeCache.txt 2>/dev/null; then
+    build i686-qemu sphere_e2e_test -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
+      -DSPHERE_FORCE_QEMU=ON && run_tests i686-qemu -L e2e
+    account i686-qemu "the end-to-end tests alone, under qemu-i386 though the kernel runs them"
+  fi
+}
+
+# How many of a Windows tree's test runs were repeated because Wine crashed ending them
+# (cmake/wine_test_run.sh keeps each in the tree's wine-repeats.log).
+wine_repeats() {  # name
+  local log="build/$1/wine-repeats.log"
+  echo "$( (grep -c '^== ' "$log" 2>/dev/null || true) | sed 's/^$/0/') test runs repeated after Wine crashed ending them"
+}
+
+# Windows x64 and x86. A 32-bit Windows program starts only where Wine has its 32-bit half,
+# which the probe tells: it exits with 42, which neither a failed start nor sphere.exe gives.
+windows() {
+  local reference_tree=-DSPHERE_REFERENCE_BUILD=$PWD/build/release probe=0 emulator
+  reference || return 1
+  rm -f build/*-w64-mingw32/wine-repeats.log
+  build x86_64-w64-mingw32 all -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+    "$reference_tree" && run_tests x86_64-w64-mingw32
+  account x86_64-w64-mingw32 "$(wine_repeats x86_64-w64-mingw32)"
+  build i686-w64-mingw32 start_probe -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake \
+    "$reference_tree" || return 1
+  emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' build/i686-w64-mingw32/CMakeCache.txt | tr ';' ' ')
+  # shellcheck disable=SC2086  # the emulator is a command line of several words
+  $emulator build/i686-w64-mingw32/tests/start_probe.exe >/dev/null 2>&1 || probe=$?
+  if ((probe != 42)); then
+    accounts+=("i686-w64-mingw32: tests skipped: this host does not start 32-bit Windows programs" \
+      "(the probe ended with $probe)")
+    return 0
+  fi
+  build i686-w64-mingw32 all && run_tests i686-w64-mingw32
+  account i686-w64-mingw32 "$(wine_repeats i686-w64-mingw32)"
+}
+
+for stage in "${stages[@]}"; do
+  start=$(date +%s)
+  "$stage" || true
+  times+=("$stage $(($(date +%s) - start))s")
+done
+
+printf 'test: %s\n' "${accounts[@]}"
 echo "test: stage times: $(printf '%s, ' "${times[@]}" | sed 's/, $//')"
-if ((${#failed_stages[@]})); then
-  sed 's/^/test: failed: /' "$SPHERE_FAILURE_LOG"
-  echo "test: ${#failed_stages[@]} stage(s) failed: ${failed_stages[*]}"
+if ((${#failures[@]})); then
+  printf 'test: failed: %s\n' "${failures[@]}"
+  echo "test: ${#failures[@]} failure(s)"
   exit 1
 fi
 echo "test: every stage passed"
