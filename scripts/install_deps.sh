@@ -15,6 +15,14 @@ major_version() {  # command, package
   fi
 }
 
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null; then
+  as_root=(sudo)
+else
+  as_root=(none)
+fi
+
 wanted=(cmake ninja-build g++)
 if [[ $what != program ]]; then
   wanted+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
@@ -32,6 +40,15 @@ if [[ $what != program ]]; then
   # Names that carry a compiler version, derived from the compilers so that they hold in the
   # next Debian release too: clang's sanitizer and libFuzzer runtime, and GCC's 32-bit
   # multilib (not the g++-multilib metapackage, which Debian's cross compilers conflict with).
+  # Where neither the compiler nor apt's lists know the version (lists never fetched, as in a
+  # fresh container), the lists are fetched first.
+  if [[ -z $(major_version clang clang) || -z $(major_version g++ g++) ]]; then
+    if [[ ${as_root[*]} == none ]]; then
+      echo "install_deps: apt's package lists are empty; as root, run apt-get update, then this again" >&2
+      exit 1
+    fi
+    "${as_root[@]}" apt-get update -qq
+  fi
   wanted+=("libclang-rt-$(major_version clang clang)-dev" "g++-$(major_version g++ g++)-multilib")
   # Wine's 32-bit half, for the x86 sphere.exe, only where the kernel runs 32-bit programs:
   # the 32-bit loader from libc6-i386 (brought by the multilib above) starts exactly there.
@@ -54,11 +71,7 @@ fi
 steps+=("apt-get update -qq"
   "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${missing[*]}")
 
-if [[ $(id -u) -eq 0 ]]; then
-  as_root=()
-elif command -v sudo >/dev/null; then
-  as_root=(sudo)
-else
+if [[ ${as_root[*]} == none ]]; then
   echo "install_deps: these Debian packages are missing: ${missing[*]}" >&2
   echo "install_deps: as root, install them with:" >&2
   (IFS='&'; echo "  ${steps[*]}" | sed 's/&/ \&\& /g') >&2

@@ -31,7 +31,7 @@ build() {  # name, build targets, cmake arguments...
   [[ $targets == all ]] || only=(--target $targets)
   echo "== $name: build"
   rm -f "build/$name/junit.xml"
-  if ! cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON "$@" ||
+  if ! cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON -DBUILD_TESTING=ON "$@" ||
     ! cmake --build "build/$name" "${only[@]}"; then
     failures+=("$name: the build failed (its output above says why)")
     return 1
@@ -98,7 +98,7 @@ cross() {
       run_tests "$target"
     account "$target"
   done
-  if grep -q '^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=$' build/i686/CMakeCache.txt 2>/dev/null; then
+  if [[ -f build/i686/CMakeCache.txt ]] && ! grep -q '^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=.' build/i686/CMakeCache.txt; then
     build i686-qemu sphere_e2e_test -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
       -DSPHERE_FORCE_QEMU=ON && run_tests i686-qemu -L e2e
     account i686-qemu "the end-to-end tests alone, under qemu-i386 though the kernel runs them"
@@ -108,8 +108,9 @@ cross() {
 # How many of a Windows tree's test runs were repeated because Wine crashed ending them
 # (cmake/wine_test_run.sh keeps each in the tree's wine-repeats.log).
 wine_repeats() {  # name
-  local log="build/$1/wine-repeats.log"
-  echo "$( (grep -c '^== ' "$log" 2>/dev/null || true) | sed 's/^$/0/') test runs repeated after Wine crashed ending them"
+  local log="build/$1/wine-repeats.log" count=0
+  [[ ! -f $log ]] || count=$(grep -c '^== ' "$log" || true)
+  echo "$count test runs repeated after Wine crashed ending them"
 }
 
 # Windows x64 and x86. A 32-bit Windows program starts only where Wine has its 32-bit half,
