@@ -17,9 +17,17 @@ set(_sphere_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 if(NOT SPHERE_CPU STREQUAL i386)
   add_compile_options($<${_sphere_optimised}:-D_FORTIFY_SOURCE=2>)
 endif()
+# GCC has no stack protector for Alpha and PA-RISC, and no stack-clash protection where the
+# stack grows upward (PA-RISC): there they are left out, as Debian leaves them out of its
+# own packages for those CPUs.
+include(CheckCXXCompilerFlag)
+set(CMAKE_REQUIRED_FLAGS -Werror)
+check_cxx_compiler_flag(-fstack-protector-strong SPHERE_STACK_PROTECTOR)
+check_cxx_compiler_flag(-fstack-clash-protection SPHERE_STACK_CLASH_PROTECTION)
+unset(CMAKE_REQUIRED_FLAGS)
 add_compile_options(
-  -fstack-protector-strong
-  -fstack-clash-protection
+  $<$<BOOL:${SPHERE_STACK_PROTECTOR}>:-fstack-protector-strong>
+  $<$<BOOL:${SPHERE_STACK_CLASH_PROTECTION}>:-fstack-clash-protection>
   $<${_sphere_optimised}:-g>
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
   -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)

@@ -7,6 +7,7 @@
 #include "fpu/float_status.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "test_support/code_start.h"
 #include "test_support/expect_fault.h"
 #include "test_support/extended_values.h"
 
@@ -73,7 +74,7 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
 // and its fault is the one an overflowing table step gives: the overflow flag and code,
 // at an address inside the scaling.
 TEST_F(ScaleByPowerOfTenTest, AResultBeyondTheRangeTraps) {
-  const auto* scaling = reinterpret_cast<const char*>(&ScaleByPowerOfTen);
+  const auto* scaling = static_cast<const char*>(test::CodeStart(&ScaleByPowerOfTen));
   const struct {
     fpu::Extended x;
     int32_t e;

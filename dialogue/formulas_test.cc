@@ -11,6 +11,7 @@
 #include "fpu/float_status.h"
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "test_support/code_start.h"
 #include "test_support/expect_fault.h"
 #if !defined(_WIN32)
 #include "test_support/symbol_size.h"
@@ -107,7 +108,7 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
     [[maybe_unused]] const std::optional<fpu::FloatingPointFault> fault =
         test::ExpectFault([&] { (void)c.formula(c.r); }, fpu::kOverflowFlag);
 #if !defined(_WIN32)  // a Windows program has no ELF symbol table to size the formula by
-    const auto* start = reinterpret_cast<const char*>(c.formula);
+    const auto* start = static_cast<const char*>(test::CodeStart(c.formula));
     const size_t size = test::SymbolSize(reinterpret_cast<const void*>(c.formula));
     ASSERT_NE(size, 0u) << "no symbol for the formula";
     if (fault) {

@@ -11,6 +11,7 @@
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
 #include "test_support/child_process.h"
+#include "test_support/code_start.h"
 #include "test_support/symbol_size.h"
 
 // A request no allocator grants, above the largest object size on every target (2 GB
@@ -37,9 +38,10 @@ char* volatile kept = nullptr;
   asm volatile("");  // keeps the call from becoming a tail jump
 }
 
-// Whether address lies in AllocateTooMuch's own code.
+// Whether address lies in AllocateTooMuch's own code. (The symbol is the function pointer's:
+// on 64-bit POWER's ELFv1 its descriptor, whose symbol has the code's size.)
 bool InsideAllocateTooMuch(uintptr_t address) {
-  const auto start = reinterpret_cast<uintptr_t>(&AllocateTooMuch);
+  const auto start = reinterpret_cast<uintptr_t>(test::CodeStart(&AllocateTooMuch));
   return address > start && address < start + test::SymbolSize(reinterpret_cast<const void*>(&AllocateTooMuch));
 }
 

@@ -163,8 +163,8 @@ TEST(MakeFaultError, AccessViolationNamesAddressesModuleAndAccess) {
 
 constexpr int kReported = 42;
 
-// Where the faulting function starts; the record's code address must lie inside it.
-const void* fault_site = nullptr;
+// Where the faulting instruction lies; the record's code address must lie inside.
+test::CodeWindow fault_site{};
 
 void WriteText(const std::string& text) {
   if (write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(1);
@@ -180,15 +180,14 @@ std::string Utf8(std::u16string_view text) {
 // made: "kind|message|where".
 void ShowFaultError(const platform::ExceptionRecord& record) {
   Exception* error = ErrorFromFault(record);
-  const auto* at = static_cast<const char*>(record.exception_address);
-  const auto* site = static_cast<const char*>(fault_site);
-  const bool at_site = site != nullptr && at >= site && at < site + 256;
+  const bool at_site = fault_site.Holds(record.exception_address);
   WriteText(std::string(error->ClassName()) + "|" + Utf8(error->MessageText) + "|" +
             (at_site ? "at the fault site" : "elsewhere") + "\n");
   _exit(kReported);
 }
 
-void Arm(platform::FaultHandler handler, const void* site) {
+// Arms the handlers; the fault is looked for in site (none where it is empty).
+void Arm(platform::FaultHandler handler, test::CodeWindow site) {
   fault_site = site;
   if (!platform::InstallFaultSignals(handler)) _exit(2);
 }
@@ -228,7 +227,7 @@ void TrapFloatingPointOverflow() {
   try {
     fpu::RoundToDouble(huge);
   } catch (const fpu::FloatingPointFault& fault) {
-    fault_site = nullptr;
+    fault_site = {};
     ShowFaultError(FaultRecordOf(fault));
   }
   _exit(3);
@@ -271,7 +270,7 @@ const DeathCase kDeathCases[] = {
     {"ReadingAddressZeroIsAnAccessViolation",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, test::CodeStart(&ReadFrom));
+       Arm(ShowFaultError, {test::CodeStart(&ReadFrom), 256});
        ReadAddressZero();
      },
      ::testing::ExitedWithCode(kReported),
@@ -279,7 +278,7 @@ const DeathCase kDeathCases[] = {
     {"WritingAWildAddressIsAnAccessViolation",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, test::CodeStart(&WriteTo));
+       Arm(ShowFaultError, {test::CodeStart(&WriteTo), 256});
        WriteTo(WildAddress());
      },
      ::testing::ExitedWithCode(kReported),
@@ -291,7 +290,7 @@ const DeathCase kDeathCases[] = {
     {"StackOverflowIsCaughtOnTheAlternateStack",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, test::CodeStart(&Recurse));
+       Arm(ShowFaultError, {test::CodeStart(&Recurse), 256});
        Recurse(0);
      },
      ::testing::ExitedWithCode(kReported),
@@ -300,7 +299,7 @@ const DeathCase kDeathCases[] = {
      [] {
        volatile int zero = 0;
        InstallErrorKinds();
-       Arm(ShowFaultError, test::CodeStart(&Divide));
+       Arm(ShowFaultError, test::DivisionFaultSite());
        sink = Divide(1, zero);
      },
      ::testing::ExitedWithCode(kReported),
@@ -325,13 +324,13 @@ const DeathCase kDeathCases[] = {
     // Without the machinery a fault ends the run with its own run-time error code.
     {"WithoutAMakerAnAccessViolationIsRunTimeError216",
      [] {
-       Arm(ShowFaultError, nullptr);
+       Arm(ShowFaultError, {});
        ReadAddressZero();
      },
      ::testing::ExitedWithCode(216), [] { return std::string(); }},
     {"WithoutAMakerAStackOverflowIsRunTimeError202",
      [] {
-       Arm(ShowFaultError, nullptr);
+       Arm(ShowFaultError, {});
        Recurse(0);
      },
      ::testing::ExitedWithCode(202), [] { return std::string(); }},
@@ -340,7 +339,7 @@ const DeathCase kDeathCases[] = {
     {"AFaultInsideTheFaultPathEndsTheRun",
      [] {
        InstallErrorKinds();
-       Arm(FaultInTheFaultPath, nullptr);
+       Arm(FaultInTheFaultPath, {});
        Recurse(0);
      },
      ::testing::ExitedWithCode(216), [] { return std::string(); }},
@@ -348,7 +347,7 @@ const DeathCase kDeathCases[] = {
     {"ASentSignalIsNotTakenForAFault",
      [] {
        InstallErrorKinds();
-       Arm(ShowFaultError, nullptr);
+       Arm(ShowFaultError, {});
        kill(getpid(), SIGSEGV);
        pause();
      },
@@ -372,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ErrorFromFaultDeathTest, ::testing::ValuesIn(kD
 // Run only as the renamed copy of this program below.
 TEST(ErrorFromFaultCopy, DISABLED_ReadAddressZeroAndShowTheError) {
   InstallErrorKinds();
-  Arm(ShowFaultError, test::CodeStart(&ReadFrom));
+  Arm(ShowFaultError, {test::CodeStart(&ReadFrom), 256});
   ReadAddressZero();
 }
 

@@ -6,6 +6,7 @@
 #include "errors/installing.h"
 #include "errors/run_state.h"
 #include "errors/top_level_handler.h"
+#include "test_support/code_start.h"
 
 namespace sphere::errors {
 namespace {
@@ -205,7 +206,7 @@ TEST_F(IoCheckTest, PendingCodeBecomesAnInOutErrorAtTheStatement) {
       EXPECT_EQ(error->MessageText, c.message);
       EXPECT_EQ(error->IoCode, c.code);
       // Just after the call inside Statement, not in IoCheck or in this test.
-      const auto* start = reinterpret_cast<const char*>(&Statement);
+      const auto* start = static_cast<const char*>(test::CodeStart(&Statement));
       const auto* at = static_cast<const char*>(raised.address);
       EXPECT_GT(at, start);
       EXPECT_LT(at, start + 64);

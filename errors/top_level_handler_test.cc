@@ -34,6 +34,7 @@
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
 #include "test_support/processor_faults.h"
+#include "test_support/symbol_size.h"
 #endif
 
 namespace sphere::errors {
@@ -225,8 +226,11 @@ void PromptThenFailingStatement() {
 TEST(TopLevelHandlerDeathTest, AnErrorObjectIsReportedAfterWhatStdOutHeld) {
   const test::ChildResult output = test::RunToTheEnd([] { RunUnderTopLevelHandler(PromptThenFailingStatement); }, 1);
   EXPECT_EQ(output.out, "zadejte r:");
-  // The address is the point after the check, inside the statement.
-  ExpectReportInside(output.err, "EInOutError", reinterpret_cast<const void*>(&FailingStatement), 64,
+  // The address is the point after the check, inside the statement (its symbol's size: the
+  // function pointer's symbol, on 64-bit POWER's ELFv1 its descriptor's).
+  const auto statement_size = static_cast<unsigned>(test::SymbolSize(reinterpret_cast<const void*>(&FailingStatement)));
+  ASSERT_NE(statement_size, 0u);
+  ExpectReportInside(output.err, "EInOutError", test::CodeStart(&FailingStatement), statement_size,
                      "Invalid numeric input.");
 }
 
@@ -244,7 +248,7 @@ TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
       },
       1);
   // Raised by the check inside the report, not at the failing statement.
-  ExpectReportInside(output.err, "EInOutError", reinterpret_cast<const void*>(&ShowErrorReport), kShowErrorReportSize,
+  ExpectReportInside(output.err, "EInOutError", test::CodeStart(&ShowErrorReport), kShowErrorReportSize,
                      "I/O error 232.");
 }
 
@@ -320,7 +324,8 @@ TEST(TopLevelHandlerDeathTest, AProcessorFaultIsReportedAtTheFaultingCode) {
         });
       },
       1);
-  ExpectReportInside(output.err, "EDivByZero", reinterpret_cast<const void*>(&test::Divide), 64, "Division by zero.");
+  const test::CodeWindow site = test::DivisionFaultSite();
+  ExpectReportInside(output.err, "EDivByZero", site.start, site.size, "Division by zero.");
   EXPECT_EQ(output.out, "");
 }
 

@@ -9,6 +9,7 @@
 
 #include "fpu/floating_point_fault.h"
 #include "fpu/floating_point_unit.h"
+#include "test_support/code_start.h"
 #include "test_support/expect_fault.h"
 #include "test_support/extended_values.h"
 
@@ -143,7 +144,7 @@ TEST(ArithmeticTest, FlagsAreStickyUntilSetUp) {
 
 TEST(ArithmeticTest, FaultCarriesTheCallersAddress) {
   FloatingPointSetUp();
-  const auto* caller = reinterpret_cast<const char*>(&DivideByZeroHere);
+  const auto* caller = static_cast<const char*>(test::CodeStart(&DivideByZeroHere));
   const std::optional<FloatingPointFault> fault = test::ExpectFault(DivideByZeroHere, kZeroDivideFlag);
   ASSERT_TRUE(fault.has_value());
   const auto* address = static_cast<const char*>(fault->address);

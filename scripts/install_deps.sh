@@ -28,10 +28,13 @@ if [[ $what != program ]]; then
   wanted+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     valgrind strace file man-db groff-base
     qemu-user)
-  # The Linux cross compilers: every other CPU Debian releases for, and riscv64.
+  # The Linux cross compilers: every other CPU Debian releases for, riscv64, and the ports
+  # Debian 12 cross-compiles for.
   wanted+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
     g++-powerpc64le-linux-gnu g++-mipsel-linux-gnu g++-mips64el-linux-gnuabi64
-    g++-riscv64-linux-gnu g++-s390x-linux-gnu)
+    g++-riscv64-linux-gnu g++-s390x-linux-gnu
+    g++-powerpc-linux-gnu g++-powerpc64-linux-gnu g++-sparc64-linux-gnu g++-m68k-linux-gnu
+    g++-hppa-linux-gnu g++-alpha-linux-gnu g++-sh4-linux-gnu g++-mips-linux-gnu)
   # The package's checks: lintian, and hardening-check from devscripts.
   wanted+=(lintian devscripts)
   # Windows x64 and x86: MinGW-w64 with the POSIX thread model, run under Wine (wine64 alone

@@ -8,19 +8,21 @@
 #include "test_support/child_process.h"
 #include "test_support/processor_faults.h"
 
-#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
+#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc__) || defined(__alpha__) || defined(__m68k__)
 #include <sys/mman.h>
 #include <ucontext.h>
 #endif
 
 namespace sphere::test {
 
-#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
+#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc__) || defined(__alpha__) || defined(__m68k__)
 namespace {
 
 // Whether the context of a write fault carries what tells it from a read: AArch64's
 // exception syndrome record, ARM's fault status with its write bit (WnR), POWER's data
-// storage status with its store bit. A real kernel passes them; qemu-user may not.
+// storage status with its store bit, Alpha's fault cause (1, a store), the 68k's access
+// fault frame (vector offset 8 in the format/vector word the kernel copies past the
+// floating-point state). A real kernel passes them; qemu-user may not.
 bool ContextTellsTheWrite(const ucontext_t& context) {
 #if defined(__aarch64__)
   constexpr uint32_t kEsrMagic = 0x45535201;
@@ -35,8 +37,19 @@ bool ContextTellsTheWrite(const ucontext_t& context) {
   return false;
 #elif defined(__arm__)
   return (context.uc_mcontext.error_code & (1UL << 11)) != 0;
+#elif defined(__powerpc__)
+  // PT_TRAP a data storage interrupt, PT_DSISR with DSISR_ISSTORE: qemu-user writes neither,
+  // and they hold what the stack held.
+#if defined(__powerpc64__)
+  const auto& regs = context.uc_mcontext.gp_regs;
 #else
-  return (context.uc_mcontext.gp_regs[42] & 0x02000000) != 0;  // PT_DSISR, DSISR_ISSTORE
+  const auto& regs = context.uc_mcontext.uc_regs->gregs;
+#endif
+  return (regs[40] & ~0xFUL) == 0x300 && (regs[42] & 0x02000000) != 0;
+#elif defined(__alpha__)
+  return context.uc_mcontext.sc_traparg_a2 == 1;
+#else
+  return (context.__glibc_reserved1[54] & 0xFFF) == 8;
 #endif
 }
 
@@ -64,7 +77,8 @@ bool WriteFaultsAreToldApart() {
   }();
   return told_apart;
 }
-#elif defined(__s390x__) || defined(__mips__) || defined(__riscv)
+#elif defined(__s390x__) || defined(__mips__) || defined(__riscv) || defined(__sparc__) || defined(__hppa__) || \
+    defined(__sh__)
 bool WriteFaultsAreToldApart() { return false; }
 #else
 bool WriteFaultsAreToldApart() { return true; }
@@ -76,11 +90,21 @@ uintptr_t FaultAddressShown(uintptr_t address) { return address & ~uintptr_t{0xF
 uintptr_t FaultAddressShown(uintptr_t address) { return address; }
 #endif
 
-// Whether integer division by zero is a processor fault: x86 and s390x trap, and GCC
-// makes MIPS trap (a conditional trap beside each division); ARM, AArch64, POWER and
-// RISC-V give a value instead.
-#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__) || defined(__mips__)
+// Whether integer division by zero is a processor fault: x86, s390x, SPARC and the 68k
+// trap, GCC makes MIPS trap (a conditional trap beside each division), and the division
+// routines trap on CPUs without a divide instruction: the C library's on Alpha (a trap to
+// the PALcode), GCC's on PA-RISC (a conditional trap); ARM, AArch64, POWER, RISC-V and
+// SuperH give a value instead.
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__) || defined(__mips__) || defined(__sparc__) || \
+    defined(__m68k__) || defined(__alpha__) || defined(__hppa__)
 namespace {
+
+// The code Linux sends SIGFPE with for the trap: PA-RISC's is a conditional trap's.
+#if defined(__hppa__)
+constexpr int kDivisionCode = FPE_CONDTRAP;
+#else
+constexpr int kDivisionCode = FPE_INTDIV;
+#endif
 
 // Writes the signal and its code to standard output and ends the probe.
 void WriteTheSignal(int signal, siginfo_t* info, void*) {
@@ -102,13 +126,22 @@ std::string WhyDivisionByZeroIsUntested() {
       return 3;
     });
     int arrived[2];
+    // The emulator itself ended the program on the trap (qemu-user stops on a trap it has
+    // no signal for, saying so): no signal can be tested there.
+    if (probe.signal == 0 && probe.exit_code != 0 && probe.exit_code != 3 && probe.out.empty() &&
+        probe.err.find("trap") != std::string::npos) {
+      return "integer division by zero ends the program without a signal, exit code " +
+             std::to_string(probe.exit_code) + ", where Linux gives SIGFPE: the emulator (qemu-user) says " +
+             probe.err.substr(0, probe.err.find('\n'));
+    }
     // No signal arrived, or the probe failed: the tests run and show what happens.
     if (probe.exit_code != 0 || probe.out.size() != sizeof arrived) return std::string();
     std::memcpy(arrived, probe.out.data(), sizeof arrived);
-    if (arrived[0] == SIGFPE && arrived[1] == FPE_INTDIV) return std::string();
+    if (arrived[0] == SIGFPE && arrived[1] == kDivisionCode) return std::string();
     return "integer division by zero arrives as signal " + std::to_string(arrived[0]) + " (" +
            strsignal(arrived[0]) + ") with si_code " + std::to_string(arrived[1]) +
-           ", where Linux gives SIGFPE with FPE_INTDIV: the emulator (qemu-user) delivers the trap otherwise";
+           ", where Linux gives SIGFPE with " +
+           (kDivisionCode == FPE_INTDIV ? "FPE_INTDIV" : "FPE_CONDTRAP") + ": the emulator (qemu-user) delivers the trap otherwise";
   }();
   return why;
 }

@@ -7,10 +7,11 @@
 
 namespace sphere::test {
 
-// True when a write fault's signal context says it was a write. x86 always
-// passes the page-fault error code; AArch64 passes the exception syndrome, ARM its
-// fault status and POWER its data storage status, where qemu-user may pass none, and
-// there every access reads as a read; s390x, MIPS and RISC-V never do.
+// True when a write fault's signal context says it was a write. x86 always passes the
+// page-fault error code; AArch64 passes the exception syndrome, ARM its fault status,
+// POWER its data storage status, Alpha the fault's cause and the 68k its access fault
+// frame, where qemu-user may pass none, and there every access reads as a read; s390x,
+// MIPS, RISC-V, SPARC, PA-RISC and SuperH never do.
 bool WriteFaultsAreToldApart();
 
 // The data address a fault at address reports: the address itself, or on s390x, whose
@@ -18,10 +19,11 @@ bool WriteFaultsAreToldApart();
 uintptr_t FaultAddressShown(uintptr_t address);
 
 // Why integer division by zero cannot be tested as a processor fault here, or empty when
-// it arrives as SIGFPE with FPE_INTDIV, as Linux delivers it where the CPU traps. On a CPU
-// that never traps (ARM, AArch64, POWER, RISC-V) the division gives a value; on the others
-// a probe divides by zero and looks: on MIPS, qemu-user delivers the compiler's
-// conditional trap as SIGTRAP instead.
+// it arrives as SIGFPE with FPE_INTDIV (FPE_CONDTRAP on PA-RISC), as Linux delivers it where
+// the CPU or its division routine traps. On a CPU that never traps (ARM, AArch64, POWER,
+// RISC-V, SuperH) the division gives a value; on the others a probe divides by zero and
+// looks: on MIPS, qemu-user delivers the compiler's conditional trap as SIGTRAP instead, and
+// on SPARC it ends the program on the trap.
 std::string WhyDivisionByZeroIsUntested();
 
 }  // namespace sphere::test

@@ -5,10 +5,12 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "test_support/child_process.h"
@@ -21,10 +23,24 @@ namespace {
 constexpr uintptr_t kPc = 0x00401234;
 constexpr uintptr_t kSp = 0x7F000000;
 
-// A signal context as the kernel leaves it: pc, sp and how the data address was accessed.
-ucontext_t Context([[maybe_unused]] uintptr_t access) {
-  ucontext_t context;
-  std::memset(&context, 0, sizeof context);
+// A signal context as the kernel leaves it: pc, sp and how the data address was accessed;
+// on 64-bit SPARC the kernel's struct sigcontext, on 32-bit POWER a ucontext_t pointing at
+// its registers, which the kernel keeps elsewhere in its frame.
+struct SignalContext {
+  explicit SignalContext(uintptr_t access);
+  SignalContext(const SignalContext&) = delete;
+  SignalContext& operator=(const SignalContext&) = delete;
+#if defined(__sparc__) && defined(__arch64__)
+  sigcontext context{};
+#else
+  ucontext_t context{};
+#endif
+#if defined(__powerpc__) && !defined(__powerpc64__)
+  mcontext_t registers{};
+#endif
+};
+
+SignalContext::SignalContext([[maybe_unused]] uintptr_t access) {
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__x86_64__)
   context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(kPc);
@@ -56,13 +72,49 @@ ucontext_t Context([[maybe_unused]] uintptr_t access) {
   // The fault status: a translation fault, bit 11 for a write, bit 31 for a prefetch abort.
   context.uc_mcontext.error_code =
       0x5 | (access == kAccessWrite ? 1UL << 11 : 0) | (access == kAccessExecute ? 1UL << 31 : 0);
-#elif defined(__powerpc64__)
-  context.uc_mcontext.gp_regs[32] = kPc;  // PT_NIP
-  context.uc_mcontext.gp_regs[1] = kSp;   // PT_R1
+#elif defined(__powerpc__)
+#if defined(__powerpc64__)
+  auto& regs = context.uc_mcontext.gp_regs;
+#else
+  context.uc_mcontext.uc_regs = &registers;
+  auto& regs = registers.gregs;
+#endif
+  regs[32] = kPc;  // PT_NIP
+  regs[1] = kSp;   // PT_R1
   // PT_TRAP: a data storage interrupt (0x300), its status with DSISR_ISSTORE for a store;
   // an instruction storage interrupt (0x400) for a fetch.
-  context.uc_mcontext.gp_regs[40] = access == kAccessExecute ? 0x400 : 0x300;
-  context.uc_mcontext.gp_regs[42] = 0x40000000 | (access == kAccessWrite ? 0x02000000 : 0);
+  regs[40] = access == kAccessExecute ? 0x400 : 0x300;
+  regs[42] = 0x40000000 | (access == kAccessWrite ? 0x02000000 : 0);
+#elif defined(__sparc__) && defined(__arch64__)
+  // The context has no word for the kind of access; %o6 is the stack pointer less 2047.
+  context.sigc_regs.tpc = kPc;
+  context.sigc_regs.u_regs[14] = kSp - 2047;
+#elif defined(__m68k__)
+  context.uc_mcontext.gregs[R_PC] = kPc;
+  context.uc_mcontext.gregs[R_SP] = kSp;
+  // A 68040's access fault frame (format 7, vector offset 8) after the format/vector word:
+  // the effective address, then the special status word, its RW bit (0x0100) set for a read.
+  // An instruction fetch reads.
+  context.__glibc_reserved1[54] = 0x7008;
+  const uint16_t status = access == kAccessWrite ? 0x0005 : 0x0105;
+  const unsigned char frame[6] = {0x12, 0x34, 0x56, 0x78, static_cast<unsigned char>(status >> 8),
+                                  static_cast<unsigned char>(status)};
+  std::memcpy(&context.__glibc_reserved1[55], frame, sizeof frame);
+#elif defined(__hppa__)
+  // The context has no word for the kind of access; the queue's lowest bits are the
+  // privilege level, 3 for user code.
+  context.uc_mcontext.sc_iaoq[0] = kPc | 3;
+  context.uc_mcontext.sc_iaoq[1] = (kPc + 4) | 3;
+  context.uc_mcontext.sc_gr[30] = kSp;
+#elif defined(__alpha__)
+  context.uc_mcontext.sc_pc = kPc;
+  context.uc_mcontext.sc_regs[30] = kSp;
+  // The memory-management fault's cause: 0 a load, 1 a store, -1 an instruction fetch.
+  context.uc_mcontext.sc_traparg_a2 = access == kAccessWrite ? 1 : access == kAccessExecute ? ~0UL : 0;
+#elif defined(__sh__)
+  // The context has no word for the kind of access.
+  context.uc_mcontext.pc = kPc;
+  context.uc_mcontext.gregs[15] = kSp;
 #elif defined(__mips__)
   // The context has no word for the kind of access.
   context.uc_mcontext.pc = kPc;
@@ -72,13 +124,15 @@ ucontext_t Context([[maybe_unused]] uintptr_t access) {
   context.uc_mcontext.__gregs[REG_PC] = kPc;
   context.uc_mcontext.__gregs[REG_SP] = kSp;
 #endif
-  return context;
 }
 
 // The access a record names for a fault of this kind.
 uintptr_t AccessShown([[maybe_unused]] uintptr_t access) {
-#if defined(__s390x__) || defined(__mips__) || defined(__riscv)
+#if defined(__s390x__) || defined(__mips__) || defined(__riscv) || defined(__sparc__) || defined(__hppa__) || \
+    defined(__sh__)
   return kAccessRead;
+#elif defined(__m68k__)
+  return access == kAccessExecute ? kAccessRead : access;
 #else
   return access;
 #endif
@@ -105,9 +159,9 @@ TEST(RecordFromSignal, MapsEachSignalToTheExceptionCodeOfTheSameMeaning) {
       {SIGILL, ILL_PRVOPC, 0xC0000096}, {SIGILL, ILL_ILLOPC, 0xC000001D},
       {SIGILL, ILL_ILLOPN, 0xC000001D}, {SIGILL, ILL_PRVREG, 0xC000001D},
   };
-  const ucontext_t context = Context(kAccessRead);
+  const SignalContext context(kAccessRead);
   for (const auto& c : cases) {
-    const ExceptionRecord record = RecordFromSignal(c.signal_number, Info(c.si_code, kPc), &context);
+    const ExceptionRecord record = RecordFromSignal(c.signal_number, Info(c.si_code, kPc), &context.context);
     EXPECT_EQ(record.exception_code, c.exception_code) << c.signal_number << " " << c.si_code;
     EXPECT_EQ(record.exception_address, reinterpret_cast<const void*>(kPc));
     EXPECT_EQ(record.parameter_count, 0u);
@@ -129,14 +183,17 @@ TEST(RecordFromSignal, MemoryFaultsCarryAccessAndDataAddress) {
       {SIGSEGV, kSp - 8, kAccessWrite, 0xC00000FD},
       {SIGSEGV, kSp - 0xFFFF, kAccessWrite, 0xC00000FD},
       {SIGSEGV, kSp + 0x200, kAccessRead, 0xC00000FD},
+      // Just above it: where PA-RISC's stack, which grows upward, makes its next frame.
+      {SIGSEGV, kSp + 8, kAccessWrite, 0xC00000FD},
+      {SIGSEGV, kSp + 0xFFFF, kAccessWrite, 0xC00000FD},
       // Far enough from it to be a plain bad pointer.
       {SIGSEGV, kSp - 0x10001, kAccessWrite, 0xC0000005},
       {SIGSEGV, kSp + 0x10000, kAccessRead, 0xC0000005},
   };
   for (const auto& c : cases) {
-    const ucontext_t context = Context(c.access);
+    const SignalContext context(c.access);
     const ExceptionRecord record =
-        RecordFromSignal(c.signal_number, Info(SEGV_MAPERR, c.data), &context);
+        RecordFromSignal(c.signal_number, Info(SEGV_MAPERR, c.data), &context.context);
     SCOPED_TRACE(testing::Message() << std::hex << c.data);
     EXPECT_EQ(record.exception_code, c.exception_code);
     EXPECT_EQ(record.exception_address, reinterpret_cast<const void*>(kPc));
@@ -145,6 +202,37 @@ TEST(RecordFromSignal, MemoryFaultsCarryAccessAndDataAddress) {
     EXPECT_EQ(record.parameters[1], c.data);
   }
 }
+
+#if defined(__m68k__)
+// Each MMU CPU's access fault frame tells a write its own way; any other frame tells nothing.
+TEST(RecordFromSignal, ReadsTheAccessFromEach68kAccessFaultFrame) {
+  const struct {
+    const char* cpu;
+    unsigned long format_vector;
+    unsigned char frame[8];  // the frame after its format/vector word
+    uintptr_t access;
+  } cases[] = {
+      {"68040, write", 0x7008, {0x12, 0x34, 0x56, 0x78, 0x00, 0x05}, kAccessWrite},
+      {"68040, read", 0x7008, {0x12, 0x34, 0x56, 0x78, 0x01, 0x05}, kAccessRead},
+      {"68030 short bus cycle, write", 0xA008, {0x00, 0x00, 0x01, 0x05}, kAccessWrite},
+      {"68030 short bus cycle, read", 0xA008, {0x00, 0x00, 0x01, 0x45}, kAccessRead},
+      {"68020 long bus cycle, write", 0xB008, {0x00, 0x00, 0x01, 0x05}, kAccessWrite},
+      {"68020 long bus cycle, read", 0xB008, {0x00, 0x00, 0x01, 0x45}, kAccessRead},
+      {"68060, write", 0x4008, {0x12, 0x34, 0x56, 0x78, 0x00, 0x80, 0x00, 0x04}, kAccessWrite},
+      {"68060, read", 0x4008, {0x12, 0x34, 0x56, 0x78, 0x01, 0x00, 0x00, 0x04}, kAccessRead},
+      {"68060, read-modify-write", 0x4008, {0x12, 0x34, 0x56, 0x78, 0x01, 0x80, 0x00, 0x04}, kAccessWrite},
+      {"68040, not an access fault", 0x7018, {0x12, 0x34, 0x56, 0x78, 0x00, 0x05}, kAccessRead},
+      {"no frame", 0x0000, {}, kAccessRead},
+  };
+  for (const auto& c : cases) {
+    SignalContext context(kAccessRead);
+    context.context.__glibc_reserved1[54] = c.format_vector;
+    std::memcpy(&context.context.__glibc_reserved1[55], c.frame, sizeof c.frame);
+    const ExceptionRecord record = RecordFromSignal(SIGSEGV, Info(SEGV_ACCERR, 0x1000), &context.context);
+    EXPECT_EQ(record.parameters[0], c.access) << c.cpu;
+  }
+}
+#endif
 
 // A real fault, from the CPU through the kernel: the handler sees the instruction that
 // faulted, the data address (its page on s390x) and a write where the context tells it.
@@ -214,6 +302,45 @@ TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessIn
     EXPECT_EQ(run.exit_code, 42) << f.name;
     EXPECT_EQ(run.err, std::string(f.code) + "\n") << f.name;
   }
+}
+
+// A frame below the caller's, to tell which way the stack grows.
+[[gnu::noinline]] uintptr_t DeeperFrame() {
+  volatile char here = 0;
+  return reinterpret_cast<uintptr_t>(&here);
+}
+
+// The page where the alternate stack ends, its lowest or, where the stack grows upward
+// (PA-RISC), its highest, is inaccessible: a fault path that overruns its stack faults
+// there instead of writing over what lies beyond.
+TEST(InstallFaultSignalsDeathTest, TheAlternateStackEndsInAnInaccessiblePageWhereItGrows) {
+  const test::ChildResult run = test::RunInChild([] {
+    if (!InstallFaultSignals(ShowCode)) return 2;
+    stack_t stack{};
+    if (sigaltstack(nullptr, &stack) != 0) return 3;
+    volatile char here = 0;
+    const bool grows_up = DeeperFrame() > reinterpret_cast<uintptr_t>(&here);
+    const auto start = reinterpret_cast<uintptr_t>(stack.ss_sp);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t guard = grows_up ? start + stack.ss_size : start - page;
+    FILE* maps = fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return 4;
+    char line[512];
+    std::string found;
+    while (fgets(line, sizeof line, maps) != nullptr) {
+      uintptr_t from = 0;
+      uintptr_t to = 0;
+      char permissions[8] = {};
+      if (sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %7s", &from, &to, permissions) == 3 && from <= guard &&
+          guard + page <= to) {
+        found += std::string(permissions) + (grows_up ? " the stack above\n" : " the stack below\n");
+      }
+    }
+    fclose(maps);
+    return write(STDOUT_FILENO, found.data(), found.size()) == static_cast<ssize_t>(found.size()) ? 0 : 5;
+  });
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_THAT(run.out, ::testing::MatchesRegex("---p the stack (above|below)\n"));
 }
 
 // The alternate stack is reserved with the program: a process that can map nothing more

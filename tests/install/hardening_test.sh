@@ -7,11 +7,13 @@
 # CPU, so their symbol and relocation tables show that our functions that hold arrays on
 # the stack check the canary; the compile options in the program's debug information back
 # that up. On x86 the disassembly shows that every global function of ours begins with an
-# endbr landing pad.
-# Usage: hardening_test.sh PROGRAM OBJDUMP PROCESSOR OBJECTS...
+# endbr landing pad. Where the compiler has no stack protector (STACK_PROTECTOR 0: GCC for
+# Alpha and PA-RISC) no unit of ours may ask for it either, and no function of ours checks a
+# canary.
+# Usage: hardening_test.sh PROGRAM OBJDUMP PROCESSOR STACK_PROTECTOR OBJECTS...
 set -euo pipefail
-program=$1 objdump=$2 processor=$3
-shift 3
+program=$1 objdump=$2 processor=$3 stack_protector=$4
+shift 4
 # CMake passes a target's objects as one ;-separated argument.
 objects=()
 for list in "$@"; do IFS=';' read -ra some <<<"$list"; objects+=("${some[@]}"); done
@@ -46,13 +48,27 @@ fi
 # Functions (mangled names) that call the stack protector's failure handler, __stack_chk_fail
 # (__stack_chk_fail_local from 32-bit x86's position-independent code): those whose bytes,
 # from the symbol table's address and size, hold a relocation against it in their section.
-# objdump -rt prints each object's symbols before its relocations.
+# objdump -rt prints each object's symbols before its relocations. On 64-bit POWER's ELFv1 a
+# function's symbol is its descriptor in .opd, whose relocation there names the code's
+# section and offset.
 callers=$("$objdump" -rt "${objects[@]}" | awk '
   function number(hex,  n, i) {
     for (i = 1; i <= length(hex); i++) n = n * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
     return n
   }
-  /:[ \t]+file format / {count = 0; section = ""; next}
+  function object_done(  i, j, code) {
+    for (i = 1; i <= count; i++) {
+      if (in_section[i] == ".opd" && start[i] in opd_section) {
+        code = opd_code[start[i]]; in_section[i] = opd_section[start[i]]
+        end[i] = code + end[i] - start[i]; start[i] = code
+      }
+    }
+    for (j = 1; j <= calls; j++)
+      for (i = 1; i <= count; i++)
+        if (in_section[i] == call_section[j] && start[i] <= call_offset[j] && call_offset[j] < end[i]) print name[i]
+    count = 0; calls = 0; split("", opd_section); split("", opd_code)
+  }
+  /:[ \t]+file format / {object_done(); section = ""; next}
   /^RELOCATION RECORDS FOR \[/ {section = substr($4, 2, length($4) - 3); next}
   split($0, part, "\t") == 2 && part[1] ~ / F [^ ]+$/ {
     n = split(part[1], left, " "); m = split(part[2], right, " "); count++
@@ -60,27 +76,37 @@ callers=$("$objdump" -rt "${objects[@]}" | awk '
     end[count] = start[count] + number(right[1]); name[count] = right[m]
   }
   section != "" && $3 ~ /^__stack_chk_fail(_local)?([-+]|$)/ {
-    offset = number($1)
-    for (i = 1; i <= count; i++)
-      if (in_section[i] == section && start[i] <= offset && offset < end[i]) print name[i]
-  }' | sort -u)
+    calls++; call_section[calls] = section; call_offset[calls] = number($1)
+  }
+  section == ".opd" && $2 == "R_PPC64_ADDR64" {
+    n = split($3, target, "+"); opd_section[number($1)] = target[1]
+    opd_code[number($1)] = n > 1 ? number(substr(target[2], 3)) : 0
+  }
+  END {object_done()}' | sort -u)
 protected=$(comm -12 <(echo "$callers") <(echo "$in_program"))
-echo "$(grep -c '^_ZN6sphere' <<<"$protected" || true) of our functions check the stack canary"
-# PutText and RealToText build their texts in arrays on the stack.
-for function in _ZN6sphere7console7PutText _ZN6sphere7console10RealToText; do
-  grep -q "^$function" <<<"$protected" || { echo "$function does not check the stack canary"; failed=1; }
-done
+checking=$(grep -c '^_ZN6sphere' <<<"$protected" || true)
+echo "$checking of our functions check the stack canary"
+if ((stack_protector)); then
+  # PutText and RealToText build their texts in arrays on the stack.
+  for function in _ZN6sphere7console7PutText _ZN6sphere7console10RealToText; do
+    grep -q "^$function" <<<"$protected" || { echo "$function does not check the stack canary"; failed=1; }
+  done
+elif ((checking)); then
+  echo "the compiler has no stack protector, yet functions of ours check a canary"; failed=1
+fi
 
 # Where the compiler records its options (GCC does with -g; clang records none unless asked),
 # the last stack protector option of each compilation unit of ours (named from the source
 # tree, "." by the prefix map) is the strong one, or -all. Binutils' readelf reads any CPU's
 # program; LLVM's objdump reads no DWARF.
-readelf --debug-dump=info --dwarf-depth=1 "$program" | awk '
+readelf --debug-dump=info --dwarf-depth=1 "$program" | awk -v wanted="$stack_protector" '
   function check(  n, i, option, last) {
     if (name !~ /^\.\// || producer !~ / -/) return
     recorded++; last = "none"; n = split(producer, option, " ")
     for (i = 1; i <= n; i++) if (option[i] ~ /^-f(no-)?stack-protector/) last = option[i]
-    if (last !~ /^-fstack-protector-(strong|all)$/) {
+    if (!wanted && last != "none") {
+      print name " asks for a stack protector the compiler lacks (" last ")"; weak = 1
+    } else if (wanted && last !~ /^-fstack-protector-(strong|all)$/) {
       print name " is compiled without -fstack-protector-strong (last: " last ")"; weak = 1
     }
   }
