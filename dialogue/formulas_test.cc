@@ -109,7 +109,7 @@ TEST_F(FormulasTest, ResultBeyondTheDoubleRangeTrapsAsOverflow) {
         test::ExpectFault([&] { (void)c.formula(c.r); }, fpu::kOverflowFlag);
 #if !defined(_WIN32)  // a Windows program has no ELF symbol table to size the formula by
     const auto* start = static_cast<const char*>(test::CodeStart(c.formula));
-    const size_t size = test::SymbolSize(reinterpret_cast<const void*>(c.formula));
+    const size_t size = test::SymbolSize(c.formula);
     ASSERT_NE(size, 0u) << "no symbol for the formula";
     if (fault) {
       const auto* at = static_cast<const char*>(fault->address);

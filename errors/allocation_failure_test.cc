@@ -38,11 +38,10 @@ char* volatile kept = nullptr;
   asm volatile("");  // keeps the call from becoming a tail jump
 }
 
-// Whether address lies in AllocateTooMuch's own code. (The symbol is the function pointer's:
-// on 64-bit POWER's ELFv1 its descriptor, whose symbol has the code's size.)
+// Whether address lies in AllocateTooMuch's own code.
 bool InsideAllocateTooMuch(uintptr_t address) {
   const auto start = reinterpret_cast<uintptr_t>(test::CodeStart(&AllocateTooMuch));
-  return address > start && address < start + test::SymbolSize(reinterpret_cast<const void*>(&AllocateTooMuch));
+  return address > start && address < start + test::SymbolSize(&AllocateTooMuch);
 }
 
 TEST(AllocationFailureDeathTest, IsReportedAtTheFailingCall) {

@@ -16,6 +16,7 @@
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
+#include <gnu/lib-names.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -226,9 +227,8 @@ void PromptThenFailingStatement() {
 TEST(TopLevelHandlerDeathTest, AnErrorObjectIsReportedAfterWhatStdOutHeld) {
   const test::ChildResult output = test::RunToTheEnd([] { RunUnderTopLevelHandler(PromptThenFailingStatement); }, 1);
   EXPECT_EQ(output.out, "zadejte r:");
-  // The address is the point after the check, inside the statement (its symbol's size: the
-  // function pointer's symbol, on 64-bit POWER's ELFv1 its descriptor's).
-  const auto statement_size = static_cast<unsigned>(test::SymbolSize(reinterpret_cast<const void*>(&FailingStatement)));
+  // The address is the point after the check, inside the statement.
+  const auto statement_size = static_cast<unsigned>(test::SymbolSize(&FailingStatement));
   ASSERT_NE(statement_size, 0u);
   ExpectReportInside(output.err, "EInOutError", test::CodeStart(&FailingStatement), statement_size,
                      "Invalid numeric input.");
@@ -447,7 +447,7 @@ TEST(FormatErrorReport, LaysOutClassModuleOffsetMessageAndPeriod) {
 
 // An address in a shared library names that library, with the offset into it.
 TEST(FormatErrorReport, AnAddressInASharedLibraryNamesThatLibrary) {
-  void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  void* libc = dlopen(LIBC_SO, RTLD_LAZY | RTLD_NOLOAD);  // libc.so.6, on Alpha libc.so.6.1
   ASSERT_NE(libc, nullptr);
   // Looked up in libc itself, so a stub in the program cannot stand in for it.
   const void* code = dlsym(libc, "getpid");

@@ -2,9 +2,9 @@
 # The test command: installs what the tests need, then configures, builds and tests one tree
 # per build with CMake and CTest, in stages: the optimised native build, whose program is
 # the reference of every comparison; the same suite under ASan and UBSan; two builds that
-# must give the same bytes; a short run of each fuzz target; a tree for each of the nine
-# other Linux targets, run under qemu-user where this host cannot run it; and the Windows
-# x64 and x86 builds under Wine. The other targets' suites hold their byte-for-byte
+# must give the same bytes; a short run of each fuzz target; a tree for each other Linux
+# target (not sh4, which qemu-user cannot run), run under qemu-user where this host cannot
+# run it; and the Windows x64 and x86 builds under Wine. The other targets' suites hold their byte-for-byte
 # comparison with the native program (label comparison). A stage that fails does not stop
 # the next; the last lines tell every target, each stage's time and every failed test.
 #
@@ -17,7 +17,8 @@ cd "$(dirname "$0")/.."
 scripts/install_deps.sh
 stages=("$@")
 ((${#stages[@]})) || stages=(release sanitize package fuzz cross windows)
-linux_targets=(i686 aarch64 s390x armhf armel ppc64el mipsel mips64el riscv64)
+linux_targets=(i686 aarch64 s390x armhf armel ppc64el mipsel mips64el riscv64
+  powerpc ppc64 sparc64 m68k hppa alpha mips)
 ctest_jobs=()
 [[ -n ${CTEST_PARALLEL_LEVEL:-} ]] || ctest_jobs=(-j "$(nproc)")
 failures=() accounts=() times=()
@@ -87,7 +88,7 @@ reference() {
   build release "sphere radius_comparison"
 }
 
-# The nine Linux targets. Where the kernel runs 32-bit x86 programs itself, the i686
+# The other Linux targets. Where the kernel runs 32-bit x86 programs itself, the i686
 # end-to-end tests run once more under qemu-i386, the way a kernel without 32-bit support
 # runs them: both ways on every host.
 cross() {

@@ -106,11 +106,21 @@ constexpr int kDivisionCode = FPE_CONDTRAP;
 constexpr int kDivisionCode = FPE_INTDIV;
 #endif
 
-// Writes the signal and its code to standard output and ends the probe.
+// What arrived: the signal, its code and its address.
+struct Arrival {
+  int signal;
+  int code;
+  uintptr_t address;
+};
+
+// Writes what arrived to standard output and ends the probe.
 void WriteTheSignal(int signal, siginfo_t* info, void*) {
-  const int arrived[2] = {signal, info->si_code};
-  _exit(write(STDOUT_FILENO, arrived, sizeof arrived) == sizeof arrived ? 0 : 2);
+  const Arrival arrived{signal, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr)};
+  _exit(write(STDOUT_FILENO, &arrived, sizeof arrived) == sizeof arrived ? 0 : 2);
 }
+
+// The probe's trap, when it arrived as a signal.
+Arrival division_trap{};
 
 }  // namespace
 
@@ -125,7 +135,7 @@ std::string WhyDivisionByZeroIsUntested() {
       DivideByZero();
       return 3;
     });
-    int arrived[2];
+    Arrival arrived{};
     // The emulator itself ended the program on the trap (qemu-user stops on a trap it has
     // no signal for, saying so): no signal can be tested there.
     if (probe.signal == 0 && probe.exit_code != 0 && probe.exit_code != 3 && probe.out.empty() &&
@@ -136,10 +146,11 @@ std::string WhyDivisionByZeroIsUntested() {
     }
     // No signal arrived, or the probe failed: the tests run and show what happens.
     if (probe.exit_code != 0 || probe.out.size() != sizeof arrived) return std::string();
-    std::memcpy(arrived, probe.out.data(), sizeof arrived);
-    if (arrived[0] == SIGFPE && arrived[1] == kDivisionCode) return std::string();
-    return "integer division by zero arrives as signal " + std::to_string(arrived[0]) + " (" +
-           strsignal(arrived[0]) + ") with si_code " + std::to_string(arrived[1]) +
+    std::memcpy(&arrived, probe.out.data(), sizeof arrived);
+    division_trap = arrived;
+    if (arrived.signal == SIGFPE && arrived.code == kDivisionCode) return std::string();
+    return "integer division by zero arrives as signal " + std::to_string(arrived.signal) + " (" +
+           strsignal(arrived.signal) + ") with si_code " + std::to_string(arrived.code) +
            ", where Linux gives SIGFPE with " +
            (kDivisionCode == FPE_INTDIV ? "FPE_INTDIV" : "FPE_CONDTRAP") + ": the emulator (qemu-user) delivers the trap otherwise";
   }();
@@ -148,5 +159,20 @@ std::string WhyDivisionByZeroIsUntested() {
 #else
 std::string WhyDivisionByZeroIsUntested() { return "integer division by zero does not trap on this CPU"; }
 #endif
+
+#if defined(__hppa__)
+extern "C" void DivisionRoutine() __asm__("$$divI");
+#endif
+
+CodeWindow DivisionFaultSite() {
+#if defined(__alpha__)
+  (void)WhyDivisionByZeroIsUntested();
+  return {reinterpret_cast<const void*>(division_trap.address - 16), 32};
+#elif defined(__hppa__)
+  return {CodeStart(&DivisionRoutine), 1024};
+#else
+  return {CodeStart(&Divide), 64};
+#endif
+}
 
 }  // namespace sphere::test

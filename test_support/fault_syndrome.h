@@ -2,6 +2,7 @@
 // data address is shown, and whether integer division by zero arrives as SIGFPE.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,5 +26,22 @@ uintptr_t FaultAddressShown(uintptr_t address);
 // looks: on MIPS, qemu-user delivers the compiler's conditional trap as SIGTRAP instead, and
 // on SPARC it ends the program on the trap.
 std::string WhyDivisionByZeroIsUntested();
+
+// Code bytes in which a fault's address must lie.
+struct CodeWindow {
+  const void* start;
+  size_t size;
+  bool Holds(const void* address) const {
+    const auto* at = static_cast<const char*>(address);
+    return at >= static_cast<const char*>(start) && at < static_cast<const char*>(start) + size;
+  }
+};
+
+// Where Divide's division by zero faults (processor_faults.h): in Divide itself, or where
+// the CPU has no divide instruction in the routine Divide calls: on PA-RISC GCC's millicode
+// $$divI, whose trap lies some hundreds of bytes in; on Alpha the C library's __divl, which
+// traps in a stub of its own without a symbol, so that there the window is the few bytes
+// around the address at which the division probe's trap arrived (its si_addr).
+CodeWindow DivisionFaultSite();
 
 }  // namespace sphere::test

@@ -12,12 +12,6 @@ volatile int sink;
 
 }  // namespace
 
-#if defined(__alpha__)
-extern "C" void DivisionRoutine() __asm__("__divl");
-#elif defined(__hppa__)
-extern "C" void DivisionRoutine() __asm__("$$divI");
-#endif
-
 // The sanitizers must let each access and division through to the CPU.
 __attribute__((noinline, no_sanitize("null"))) int ReadFrom(const volatile int* address) { return *address; }
 
@@ -32,14 +26,6 @@ __attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
   frame[depth % 512] = static_cast<char>(depth);
   if (depth == never) return 0;
   return Recurse(depth + 1) + frame[depth % 512];
-}
-
-CodeWindow DivisionFaultSite() {
-#if defined(__alpha__) || defined(__hppa__)
-  return {CodeStart(&DivisionRoutine), 1024};
-#else
-  return {CodeStart(&Divide), 64};
-#endif
 }
 
 void ReadWild() { sink = ReadFrom(reinterpret_cast<const volatile int*>(wild_address)); }

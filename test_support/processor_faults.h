@@ -2,7 +2,6 @@
 // line, so that the faulting instruction lies inside it, near its start.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "test_support/code_start.h"
@@ -17,19 +16,6 @@ void WriteTo(volatile int* address);
 int Divide(int a, int b);
 // Calls itself until the stack is exhausted; never returns.
 int Recurse(int depth);
-
-// Where Divide's division by zero faults: in Divide itself, or where the CPU has no divide
-// instruction (Alpha, PA-RISC) in the routine Divide calls, the C library's __divl or GCC's
-// millicode $$divI, whose trap lies some hundreds of bytes in.
-struct CodeWindow {
-  const void* start;
-  size_t size;
-  bool Holds(const void* address) const {
-    const auto* at = static_cast<const char*>(address);
-    return at >= static_cast<const char*>(start) && at < static_cast<const char*>(start) + size;
-  }
-};
-CodeWindow DivisionFaultSite();
 
 // The address the wild accesses below touch: in no mapping, on the first page.
 inline constexpr uintptr_t kWildAddress = 0x124;

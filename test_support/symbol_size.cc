@@ -12,7 +12,7 @@ extern "C" const ElfW(Ehdr) __ehdr_start [[gnu::visibility("hidden")]];
 
 namespace sphere::test {
 
-size_t SymbolSize(const void* function) {
+size_t SymbolSizeAt(const void* address) {
   // Where the program is loaded relative to the addresses its file gives.
   const auto header = reinterpret_cast<uintptr_t>(&__ehdr_start);
   const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
@@ -20,7 +20,7 @@ size_t SymbolSize(const void* function) {
   for (int i = 0; i < __ehdr_start.e_phnum; ++i) {
     if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) bias = header - segments[i].p_vaddr;
   }
-  const uintptr_t value = reinterpret_cast<uintptr_t>(function) - bias;
+  const uintptr_t value = reinterpret_cast<uintptr_t>(address) - bias;
 
   std::ifstream file("/proc/self/exe", std::ios::binary);
   const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
