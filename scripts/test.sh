@@ -4,9 +4,10 @@
 # the reference of every comparison; the same suite under ASan and UBSan; two builds that
 # must give the same bytes; a short run of each fuzz target; a tree for each other Linux
 # target (not sh4, which qemu-user cannot run), run under qemu-user where this host cannot
-# run it; and the Windows x64 and x86 builds under Wine. The other targets' suites hold their byte-for-byte
-# comparison with the native program (label comparison). A stage that fails does not stop
-# the next; the last lines tell every target, each stage's time and every failed test.
+# run it; and the Windows x64 and x86 builds under Wine. The other targets' suites hold
+# their byte-for-byte comparison with the native program (label comparison). A stage that
+# fails does not stop the next; the last lines tell every target, each stage's time and
+# every failed test.
 #
 #   scripts/test.sh [STAGE...]     release sanitize package fuzz cross windows; all by default
 #
