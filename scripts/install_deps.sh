@@ -26,7 +26,7 @@ fi
 wanted=(cmake ninja-build g++)
 if [[ $what != program ]]; then
   wanted+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-    valgrind strace file man-db groff-base
+    valgrind strace file man-db groff-base gdb
     qemu-user)
   # The Linux cross compilers: every other CPU Debian releases for, and riscv64.
   wanted+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
