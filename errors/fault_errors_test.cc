@@ -20,6 +20,7 @@
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
+#include "platform/coverage_counters.h"
 #include "platform/posix/utf8.h"
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
@@ -183,9 +184,9 @@ void ShowFaultError(const platform::ExceptionRecord& record) {
   const auto* at = static_cast<const char*>(record.exception_address);
   const auto* site = static_cast<const char*>(fault_site);
   const bool at_site = site != nullptr && at >= site && at < site + 256;
-  WriteText(std::string(error->ClassName()) + "|" + Utf8(error->MessageText) + "|" +
+  WriteText(std::string(error->ClassName()) + "|" + Utf8(error->MessageText.view()) + "|" +
             (at_site ? "at the fault site" : "elsewhere") + "\n");
-  _exit(kReported);
+  platform::ExitAfterCounters(kReported);
 }
 
 void Arm(platform::FaultHandler handler, const void* site) {
@@ -242,7 +243,7 @@ Exception* ShowUnitState(const platform::ExceptionRecord&) {
   const fpu::FloatingPointUnit& unit = fpu::ThisThreadUnit();
   WriteText("control word " + HexOf(unit.control_word) + " flags " + HexOf(unit.status_flags) +
             "\n");
-  _exit(kReported);
+  platform::ExitAfterCounters(kReported);
 }
 
 // The fault path itself faults: the second fault ends the run instead of starting over.

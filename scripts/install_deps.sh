@@ -28,6 +28,8 @@ if [[ $what != program ]]; then
   wanted+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     valgrind strace file man-db groff-base gdb
     qemu-user)
+  # The coverage report (scripts/coverage.sh).
+  wanted+=(gcovr)
   # The Linux cross compilers: every other CPU Debian releases for, and riscv64.
   wanted+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
     g++-powerpc64le-linux-gnu g++-mipsel-linux-gnu g++-mips64el-linux-gnuabi64
