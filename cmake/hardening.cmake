@@ -1,14 +1,15 @@
 # Debian's full hardening set (hardening=+all) for every optimised Linux build that is not
-# a sanitizer or fuzz build, native or cross: this file is the one place for it, so that
-# each toolchain file inherits it. _FORTIFY_SOURCE works only with optimisation, so it
-# is given to the optimised configurations alone. The Windows builds are PE programs:
-# their counterparts (DEP, ASLR, high-entropy addresses) are the linker's defaults there.
-# -g: the package keeps the debug information apart from the stripped program; it does
-# not change the generated code.
+# a sanitizer, fuzz or coverage build (whose counters need the true source paths), native
+# or cross: this file is the one place for it, so that each toolchain file inherits it.
+# _FORTIFY_SOURCE works only with optimisation, so it is given to the optimised
+# configurations alone. The Windows builds are PE programs: their counterparts (DEP, ASLR,
+# high-entropy addresses) are the linker's defaults there.
+# -g in every configuration, a plain one (no build type) too: the package keeps the debug
+# information apart from the stripped program; it does not change the generated code.
 # -ffile-prefix-map: no build or source directory in the output, so that two builds in
 # different directories give the same bytes (the build tree last: it may lie inside the
 # source tree, and the last matching map wins).
-if(NOT CMAKE_SYSTEM_NAME STREQUAL Linux OR SPHERE_SANITIZE OR SPHERE_FUZZ)
+if(NOT CMAKE_SYSTEM_NAME STREQUAL Linux OR SPHERE_SANITIZE OR SPHERE_FUZZ OR SPHERE_COVERAGE)
   return()
 endif()
 set(_sphere_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
@@ -28,7 +29,7 @@ unset(CMAKE_REQUIRED_FLAGS)
 add_compile_options(
   $<$<BOOL:${SPHERE_STACK_PROTECTOR}>:-fstack-protector-strong>
   $<$<BOOL:${SPHERE_STACK_CLASH_PROTECTION}>:-fstack-clash-protection>
-  $<${_sphere_optimised}:-g>
+  -g
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
   -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 # Control-flow protection (CET: endbr landing pads, shadow-stack compatible) exists on x86 only.

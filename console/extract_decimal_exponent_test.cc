@@ -39,6 +39,9 @@ TEST_F(ExtractDecimalExponentTest, ScalesIntoOneToSixteen) {
       {"0.001234", MakeExtended(false, 0x3FF5, 0xA1BE2B4959E62800), MakeExtended(false, 0x4002, 0xC570A3D70A3D73D4), -4},
       // 289 × 19728 / 65536 is 86.99...: the estimate stays one short, m stays above 10.
       {"1.5 * 2^289", MakeExtended(false, 0x4120, 0xC000000000000000), MakeExtended(false, 0x4002, 0xEEB7144C5A096E51), 86},
+      // 196 × 19728 / 65536 is 59.001: one pass of 10^59, where a smaller factor's
+      // estimate would fall short to 58 and leave m near 10.
+      {"2^196", MakeExtended(false, 0x40C3, 0x8000000000000000), MakeExtended(false, 0x3FFF, 0x808E17555F3EBF11), 59},
       // A denormal counts with exponent -16383 and takes three passes.
       {"smallest denormal", MakeExtended(false, 0, 1), MakeExtended(false, 0x4000, 0xE94AF2FA351A6C4B), -4951},
       {"largest finite", MakeExtended(false, 0x7FFE, 0xFFFFFFFFFFFFFFFF), MakeExtended(false, 0x4002, 0xBE5B66ECBCE0B7B1),

@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kMaxDecimals = 216;
 // From 10^36 (2^120 and up) a magnitude is written in exponent notation.
 constexpr int32_t kMaxFixedExponent = 35;
+// The digit string holds the most digits a fixed text asks for, and no more.
+static_assert(kMaxFixedExponent + 1 + kMaxDecimals == kMaxDigitIndex);
 // Exponent notation: the field width minus this many characters are significant digits.
 constexpr int32_t kExponentOverhead = 8;
 constexpr int32_t kMinSignificant = 2;

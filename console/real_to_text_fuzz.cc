@@ -15,6 +15,14 @@ namespace {
 
 bool InAlphabet(uint8_t c) { return std::strchr(" 0123456789-+.EInfNa", c) != nullptr && c != 0; }
 
+// The value stored in 10 bytes, least significant first.
+sphere::fpu::Extended FromBytes(const std::array<uint8_t, 10>& bytes) {
+  sphere::fpu::Extended x;
+  for (int i = 0; i < 8; ++i) x.significand |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  x.sign_exponent = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));
+  return x;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t decimals;
   std::memcpy(&width, data + 10, 4);
   std::memcpy(&decimals, data + 14, 4);
-  const fpu::Extended value = fpu::FromBytes(bytes);
+  const fpu::Extended value = FromBytes(bytes);
 
   fpu::FloatingPointSetUp();
   const uint16_t exponent = fpu::BiasedExponentOf(value);

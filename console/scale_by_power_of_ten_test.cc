@@ -10,6 +10,9 @@
 #include "test_support/code_start.h"
 #include "test_support/expect_fault.h"
 #include "test_support/extended_values.h"
+#if !defined(_WIN32)
+#include "test_support/symbol_size.h"
+#endif
 
 namespace sphere::console {
 namespace {
@@ -70,11 +73,24 @@ TEST_F(ScaleByPowerOfTenTest, ScalesThroughTheTablesInOrder) {
   }
 }
 
+// Whether a fault's address, the return address of a table step's call, lies in the
+// scaling's code. An unoptimised build keeps the step's lambda out of line, a function of
+// its own, and the call, and so the address, is in the lambda.
+bool InTheScaling(const void* address) {
+#if defined(_WIN32)
+  // No ELF symbol table to bound it by: the function's first page, where the optimised
+  // Windows trees, which inline the lambda, make the call.
+  const auto* scaling = static_cast<const char*>(test::CodeStart(&ScaleByPowerOfTen));
+  return static_cast<const char*>(address) > scaling && static_cast<const char*>(address) < scaling + 4096;
+#else
+  return test::InCodeOf(address, &ScaleByPowerOfTen);
+#endif
+}
+
 // From 10^5120 on a non-zero x overflows too, never turning silently into an infinity,
 // and its fault is the one an overflowing table step gives: the overflow flag and code,
 // at an address inside the scaling.
 TEST_F(ScaleByPowerOfTenTest, AResultBeyondTheRangeTraps) {
-  const auto* scaling = static_cast<const char*>(test::CodeStart(&ScaleByPowerOfTen));
   const struct {
     fpu::Extended x;
     int32_t e;
@@ -86,9 +102,8 @@ TEST_F(ScaleByPowerOfTenTest, AResultBeyondTheRangeTraps) {
     SCOPED_TRACE(testing::Message() << "e = " << c.e);
     if (const auto fault = test::ExpectFault([&] { ScaleByPowerOfTen(c.x, c.e); }, fpu::kOverflowFlag)) {
       EXPECT_NE(fpu::ThisThreadUnit().status_flags & fpu::kOverflowFlag, 0);
-      const auto* address = static_cast<const char*>(fault->address);
-      EXPECT_GT(address, scaling);
-      EXPECT_LT(address, scaling + 4096);
+      EXPECT_TRUE(InTheScaling(fault->address)) << fault->address << " outside the scaling at "
+                                                << test::CodeStart(&ScaleByPowerOfTen);
     }
     fpu::FloatingPointSetUp();
   }

@@ -19,6 +19,8 @@
 namespace {
 
 int allocations = 0;
+// Set, the nothrow forms refuse, as with no memory left.
+bool refuse_nothrow = false;
 
 void* CountedAllocation(std::size_t size) {
   ++allocations;
@@ -32,11 +34,11 @@ void* operator new(std::size_t size) { return CountedAllocation(size); }
 void* operator new[](std::size_t size) { return CountedAllocation(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
+  return refuse_nothrow ? nullptr : std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
+  return refuse_nothrow ? nullptr : std::malloc(size == 0 ? 1 : size);
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
@@ -127,6 +129,21 @@ TEST_F(StreamAllocationTest, PutTextAllocatesOnlyForALongText) {
   }
   EXPECT_EQ(lseek(fileno(file), 0, SEEK_END), 10 + 64 + 65 + 1000);
   EXPECT_EQ(PendingIoError, 0);
+}
+
+// Refused its heap room, a long text puts nothing and leaves the out-of-memory code
+// pending: a stream operation never raises.
+TEST_F(StreamAllocationTest, ALongTextRefusedItsRoomPutsNothingAndLeavesCode8Pending) {
+  const std::u16string text(65, u'r');
+  {
+    RedirectedDescriptor output(1, fileno(file));
+    refuse_nothrow = true;
+    PutText(StdOut, text);
+    refuse_nothrow = false;
+    CloseStream(StdOut);
+  }
+  EXPECT_EQ(PendingIoError, 8);
+  EXPECT_EQ(lseek(fileno(file), 0, SEEK_END), 0);
 }
 
 }  // namespace

@@ -66,8 +66,9 @@ NextCharResult NextChar(TTextStream& stream) {
   for (;;) {
     if (stream.position < stream.limit) {
       const uint8_t byte = stream.bytes[stream.position];
-      // The 26 stays in place, so every later call ends here too.
-      if (byte == kEndOfText) {
+      // CR LF text ends at a 26, which stays in place, so every later call ends here too;
+      // any text ends at the 26 planted at the end of its input.
+      if (byte == kEndOfText && (stream.crlf || stream.ended)) {
         stream.ended = true;
         return kEnd;
       }
@@ -82,6 +83,7 @@ NextCharResult NextChar(TTextStream& stream) {
       // Plant a 26 so the end is final and the handle is never read again.
       stream.bytes[stream.position] = kEndOfText;
       stream.limit = stream.position + 1;
+      stream.ended = true;
     }
   }
 }

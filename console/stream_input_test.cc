@@ -116,6 +116,29 @@ TEST_F(InputStreamTest, Byte26EndsTheInputForGood) {
   EXPECT_EQ(PendingIoError, 0);
 }
 
+// Text of another style than CR LF (crlf cleared once the open has set it) reads a 26 as
+// a byte like any other, a blank to the skips; only the end of its input ends it, for
+// good, with the handle not read again.
+TEST_F(InputStreamTest, WithoutCrLfStyleA26IsAByteAndOnlyTheEndOfInputEndsIt) {
+  fake.AddInput("3\x1A" "4\n");
+  fake.AddInput("x\x1A" "5\n\x1A \x1A" "6");
+  fake.AddInput("");
+  fake.AddInput("late");  // behind the end: never read
+  EXPECT_EQ(NextAsText(StdIn), "3");
+  StdIn.crlf = false;
+  EXPECT_EQ(NextAsText(StdIn), "\x1A");
+  SkipLine(StdIn);
+  EXPECT_EQ(NextAsText(StdIn), "x");
+  SkipLine(StdIn);  // over a 26 to the LF
+  EXPECT_FALSE(SkipBlanks(StdIn));
+  EXPECT_EQ(DeliverAll(StdIn), "6|");
+  EXPECT_EQ(NextAsText(StdIn), "|");
+  EXPECT_TRUE(SkipBlanks(StdIn));
+  EXPECT_THAT(fake.calls, ElementsAre("GetStdHandle(-10)", kAskType, kAskOffset, "ReadFile(1, 128)",
+                                      "ReadFile(1, 128)", "ReadFile(1, 128)"));
+  EXPECT_EQ(PendingIoError, 0);
+}
+
 TEST_F(InputStreamTest, AnEmptyInputIsTheEndWithNoCodeAndTheHandleIsNotReadAgain) {
   fake.AddInput("");
   fake.AddInput("late");  // behind the end: never read
@@ -254,21 +277,27 @@ TEST_F(InputStreamTest, GiveBackTellsWhatCannotBeGivenBack) {
     const char* name;
     std::string input;  // two lines are skipped
     uint32_t file_type;
+    uint32_t type_error;  // what a probe that gives kFileTypeUnknown sets
     size_t seeks_before_error;
     uint32_t code;                    // what the give-back gives
     std::vector<std::string> calls;   // after the read
     int64_t offset;                   // the input's offset then
   } cases[] = {
-      {"a disk file", "2\n\n3\n", platform::kFileTypeDisk, kNoSeekError, 0,
+      {"a disk file", "2\n\n3\n", platform::kFileTypeDisk, 0, kNoSeekError, 0,
        {kAskOffset, "SetFilePointerEx(1, 3, FILE_BEGIN)"}, 3},
-      {"nothing unread", "2\n\n", platform::kFileTypeDisk, kNoSeekError, 0, {}, 3},
-      {"a pipe", "2\n\n3\n", platform::kFileTypePipe, kNoSeekError, 0, {}, 5},
-      {"the type unknown", "2\n\n3\n", platform::kFileTypeUnknown, kNoSeekError, platform::kErrorIoDevice, {}, 5},
-      {"the type unknown, nothing unread", "2\n\n", platform::kFileTypeUnknown, kNoSeekError, 0, {}, 3},
-      {"the offset unknown", "2\n\n3\n", platform::kFileTypeDisk, 0, platform::kErrorIoDevice, {}, 5},
-      {"the offset unknown, nothing unread", "2\n\n", platform::kFileTypeDisk, 0, 0, {}, 3},
-      {"the check fails", "2\n\n3\n", platform::kFileTypeDisk, 1, platform::kErrorIoDevice, {kAskOffset}, 5},
-      {"the move fails", "2\n\n3\n", platform::kFileTypeDisk, 2, platform::kErrorIoDevice,
+      {"nothing unread", "2\n\n", platform::kFileTypeDisk, 0, kNoSeekError, 0, {}, 3},
+      {"a pipe", "2\n\n3\n", platform::kFileTypePipe, 0, kNoSeekError, 0, {}, 5},
+      {"the type unknown", "2\n\n3\n", platform::kFileTypeUnknown, platform::kErrorIoDevice, kNoSeekError,
+       platform::kErrorIoDevice, {}, 5},
+      {"the type unknown, nothing unread", "2\n\n", platform::kFileTypeUnknown, platform::kErrorIoDevice,
+       kNoSeekError, 0, {}, 3},
+      // A type unknown without a failure (a Windows handle of no known kind) keeps no offset.
+      {"the type unknown, no code", "2\n\n3\n", platform::kFileTypeUnknown, 0, kNoSeekError, 0, {}, 5},
+      {"the type unknown, the smallest code", "2\n\n3\n", platform::kFileTypeUnknown, 1, kNoSeekError, 1, {}, 5},
+      {"the offset unknown", "2\n\n3\n", platform::kFileTypeDisk, 0, 0, platform::kErrorIoDevice, {}, 5},
+      {"the offset unknown, nothing unread", "2\n\n", platform::kFileTypeDisk, 0, 0, 0, {}, 3},
+      {"the check fails", "2\n\n3\n", platform::kFileTypeDisk, 0, 1, platform::kErrorIoDevice, {kAskOffset}, 5},
+      {"the move fails", "2\n\n3\n", platform::kFileTypeDisk, 0, 2, platform::kErrorIoDevice,
        {kAskOffset, "SetFilePointerEx(1, 3, FILE_BEGIN)"}, 5},
   };
   for (const Case& c : cases) {
@@ -277,7 +306,7 @@ TEST_F(InputStreamTest, GiveBackTellsWhatCannotBeGivenBack) {
     StdIn = {};
     fake.input_offset = 0;
     fake.file_type = c.file_type;
-    fake.file_type_error = platform::kErrorIoDevice;
+    fake.file_type_error = c.type_error;
     fake.seek_error = c.seeks_before_error == kNoSeekError ? 0 : platform::kErrorIoDevice;
     fake.seeks_before_error = c.seeks_before_error == kNoSeekError ? 0 : c.seeks_before_error;
     fake.AddInput(c.input);

@@ -9,40 +9,36 @@ namespace sphere::console {
 
 namespace {
 
-// Binds stream to its standard handle in mode (Input or Output); leaves it Closed,
-// with a code pending, when there is no usable handle.
+// Binds stream to its standard handle in mode (Input or Output); leaves it Closed when
+// there is no usable handle.
 void OpenStream(TTextStream& stream, TStreamMode mode) {
   stream.mode = mode;
   stream.position = 0;
   stream.limit = 0;
-  stream.charDevice = false;
   const bool input = mode == TStreamMode::kInput;
   stream.handle = platform::GetStdHandle(input ? platform::kStdInputHandle : platform::kStdOutputHandle);
   if (stream.handle == platform::kInvalidHandleValue) {
     stream.mode = TStreamMode::kClosed;
-    PendingIoError = static_cast<int32_t>(platform::GetLastError());
     return;
   }
   // An input handle's type tells only whether unread bytes can be given back at the end:
-  // a null handle shows itself at the first read.
+  // a null handle shows itself at the first read. The first read sets where the bytes go.
   if (input) {
-    stream.bytes = stream.buffer;
     stream.request = kStreamBufferSize;
     stream.ended = false;
     ProbeInputOffset(stream);
     return;
   }
   const uint32_t type = platform::GetFileType(stream.handle);
+  stream.charDevice = type == platform::kFileTypeChar;
   if (type == platform::kFileTypeUnknown) {
     platform::CloseHandle(stream.handle);
     stream.mode = TStreamMode::kClosed;
-    PendingIoError = kOutputNotOpen;
-    return;
   }
-  stream.charDevice = type == platform::kFileTypeChar;
 }
 
-// Opens stream in mode as CR LF text; false, with code pending, when it stays closed.
+// Opens stream in mode as CR LF text; false, with code pending, when it stays closed:
+// whatever the system said, the code of a stream that is not open.
 bool EnsureOpen(TTextStream& stream, TStreamMode mode, int32_t code) {
   stream.crlf = true;
   OpenStream(stream, mode);

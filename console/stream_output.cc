@@ -91,7 +91,11 @@ TTextStream& PutText(TTextStream& stream, std::u16string_view text) {
 }
 
 TTextStream& PutLineEnd(TTextStream& stream) {
-  PutBytes(stream, kLineEnd, sizeof kLineEnd);
+  // Opened first: the open sets the text style. CR LF text ends a line with both bytes,
+  // other text with the LF alone.
+  if (stream.mode != TStreamMode::kOutput && !EnsureOutputOpen(stream)) return stream;
+  const int32_t skipped = stream.crlf ? 0 : 1;
+  PutBytes(stream, kLineEnd + skipped, static_cast<int32_t>(sizeof kLineEnd) - skipped);
   EndStatement(stream);
   return stream;
 }

@@ -104,6 +104,19 @@ TEST_F(OutputStreamTest, AFileHoldsItsBytesUntilCloseStream) {
   EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
 }
 
+// A line end as the first output opens the stream, as CR LF text; text of another style
+// (crlf cleared once the open has set it) ends its lines with the LF alone.
+TEST_F(OutputStreamTest, ALineEndIsCrLfInCrLfTextAndAnLfAloneOtherwise) {
+  PutLineEnd(StdOut);
+  StdOut.crlf = false;
+  Put(StdOut, "2.00");
+  PutLineEnd(StdOut);
+  StdOut.crlf = true;
+  PutLineEnd(StdOut);
+  EXPECT_EQ(Held(StdOut), "\r\n2.00\n\r\n");
+  EXPECT_THAT(fake.calls, ElementsAreArray(OpenedThen({})));
+}
+
 TEST_F(OutputStreamTest, ACharacterDeviceIsWrittenAtEveryStatementEnd) {
   fake.file_type = platform::kFileTypeChar;
   Put(StdOut, "zadejte r:");
@@ -317,19 +330,56 @@ TEST_F(OutputStreamTest, AShortTextConvertsInOneCallALongerOneInTwo) {
   }
 }
 
-// A conversion that fails puts nothing, and the stream opens all the same.
+// A conversion that fails puts nothing, and the stream opens all the same; a longer
+// text whose count fails is not converted a second time.
 TEST_F(OutputStreamTest, AFailedConversionPutsNoBytes) {
+  const struct {
+    std::u16string text;
+    std::string conversion;
+  } cases[] = {
+      {u"zadejte r:", "WideCharToMultiByte(65001, 10, 256)"},
+      {std::u16string(65, u'r'), "WideCharToMultiByte(65001, 65, 0)"},
+  };
   fake.conversion_error = platform::kErrorInvalidParameter;
-  PutText(StdOut, u"zadejte r:");
-  EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
-  EXPECT_EQ(StdOut.position, 0u);
-  EXPECT_EQ(PendingIoError, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conversion);
+    InitStreams();
+    fake.calls.clear();
+    PutText(StdOut, c.text);
+    EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
+    EXPECT_EQ(StdOut.position, 0u);
+    EXPECT_EQ(PendingIoError, 0);
+    EXPECT_THAT(fake.calls, ElementsAre(c.conversion, "GetStdHandle(-11)", "GetFileType(2)"));
+  }
 }
 
 TEST_F(OutputStreamTest, AnEmptyTextStillOpensTheStream) {
   PutText(StdOut, u"");
   EXPECT_EQ(StdOut.mode, TStreamMode::kOutput);
   EXPECT_THAT(fake.calls, ElementsAre("WideCharToMultiByte(65001, 0, 256)", "GetStdHandle(-11)", "GetFileType(2)"));
+}
+
+// The handle of an output stream closes once, and the stream is Closed; a failed close
+// stores its code unless an earlier one is pending, which stays.
+TEST_F(OutputStreamTest, CloseOutputHandleClosesOnceAndStoresAFailureUnlessOneIsPending) {
+  const struct {
+    uint32_t close_error;
+    int32_t pending;  // before the close
+    int32_t code;     // after it
+  } cases[] = {{0, 0, 0}, {platform::kErrorDiskFull, 0, 112}, {platform::kErrorDiskFull, 101, 101}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.close_error << " with " << c.pending << " pending");
+    InitStreams();
+    Put(StdOut, "");
+    fake.calls.clear();
+    fake.close_error = c.close_error;
+    PendingIoError = c.pending;
+    CloseOutputHandle(StdOut);
+    CloseOutputHandle(StdOut);
+    EXPECT_THAT(fake.calls, ElementsAre("CloseHandle(2)"));
+    EXPECT_EQ(StdOut.mode, TStreamMode::kClosed);
+    EXPECT_EQ(PendingIoError, c.code);
+  }
 }
 
 // Real descriptors, no fake: StdOut over whatever descriptor 1 is made to be. Each case

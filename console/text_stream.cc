@@ -20,7 +20,6 @@ void ResetConsole() {
   StdIn = {};
   StdOut = {};
   PendingIoError = 0;
-  SystemCodePage = 0;
 }
 
 }  // namespace sphere::console

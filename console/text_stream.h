@@ -48,7 +48,7 @@ struct TTextStream {
   uint32_t request;         // input: how many bytes the next read asks for
   int64_t fill_offset;      // input: the handle's offset after the last fill, or one of the above
   uint32_t offset_error;    // input: the code of the failed probe, with kFillOffsetUnknown
-  bool ended;               // input: NextChar has delivered the end at position
+  bool ended;               // input: the end is at position, delivered or planted by NextChar
 };
 
 // Standard input, opened only in mode Input.

@@ -5,8 +5,8 @@
 
 namespace sphere::console {
 
-// Puts both streams, the pending I/O code and the code page back as a process starts
-// with them; InitStreams then starts them up as at any start.
+// Puts both streams and the pending I/O code back as a process starts with them;
+// InitStreams then starts them up as at any start, and reads the code page afresh.
 void ResetConsole();
 
 }  // namespace sphere::console

@@ -21,11 +21,11 @@ namespace sphere::dialogue {
 
 namespace {
 
-// The three stored values of the run, zero at start. Each is stored before it is read, so
-// a run again in one process needs nothing put back.
-double r = 0;       // the radius as read
-double objem = 0;   // the volume, Objem(r)
-double povrch = 0;  // the surface area, Povrch(r)
+// The three stored values of the run. Each is stored before it is read, so neither a
+// start value nor a run again in one process needs one put in.
+double r;       // the radius as read
+double objem;   // the volume, Objem(r)
+double povrch;  // the surface area, Povrch(r)
 
 using console::StdIn;
 using console::StdOut;

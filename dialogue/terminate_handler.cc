@@ -7,7 +7,8 @@
 
 namespace __gnu_cxx {
 
-// Ends the process at once, as the default handler does after its message.
-void __verbose_terminate_handler() { std::abort(); }
+// Ends the process at once, as the default handler does after its message. Reached only
+// through such a defect; and a process that aborts writes no coverage counters.
+void __verbose_terminate_handler() { std::abort(); }  // GCOVR_EXCL_LINE
 
 }  // namespace __gnu_cxx

@@ -18,26 +18,25 @@ namespace {
 constexpr int kMaxShutDownSteps = 8;
 ShutDownStep shut_down_steps[kMaxShutDownSteps];
 int started_components = 0;
-int32_t run_exit_code = 0;
 
 }  // namespace
 
 void AddShutDownStep(ShutDownStep step) {
-  if (started_components == kMaxShutDownSteps) std::abort();  // a start-up that cannot be shut down
+  // A start-up of more components than the table holds, a defect, cannot be shut down.
+  if (started_components == kMaxShutDownSteps) std::abort();  // GCOVR_EXCL_BR_LINE
   shut_down_steps[started_components++] = step;
 }
 
 void EndRun(int32_t exit_code) {
-  run_exit_code = exit_code;
   if (RunErrorAddress != nullptr) {
     const void* address = RunErrorAddress;
     RunErrorAddress = nullptr;
-    WriteRunErrorLine(run_exit_code, address);
+    WriteRunErrorLine(exit_code, address);
   }
   // Each step is taken off the table before it runs, so that an EndRun from inside it
-  // goes on with the rest and runs no step twice.
+  // goes on with the rest, runs no step twice, and ends the process with its own code.
   while (started_components > 0) shut_down_steps[--started_components]();
-  platform::ExitProcess(static_cast<uint32_t>(run_exit_code));
+  platform::ExitProcess(static_cast<uint32_t>(exit_code));
 }
 
 void EndWithRunError(int32_t code, const void* address) {

@@ -13,9 +13,10 @@ using ShutDownStep = void (*)();
 // Records, at start-up, the shut-down step of a component that has started.
 void AddShutDownStep(ShutDownStep step);
 
-// Sets the exit code, writes the "Runtime error" line when a run-time error is due,
-// runs the recorded shut-down steps in the reverse order of start-up and ends the
-// process. Called again from inside a step, it carries on with the steps not yet run.
+// Writes the "Runtime error" line when a run-time error is due, runs the recorded
+// shut-down steps in the reverse order of start-up and ends the process with exit_code.
+// Called again from inside a step, it carries on with the steps not yet run and ends
+// the process with its own exit code.
 [[noreturn]] void EndRun(int32_t exit_code);
 
 // The code address of the numeric run-time error that is due; null while none is.
@@ -36,7 +37,7 @@ struct RunErrorLine {
   std::string_view view() const { return {text, length}; }
 };
 
-// The line for code and address.
+// The line for code and address; of a code beyond three digits, only its last three.
 RunErrorLine FormatRunErrorLine(int32_t code, const void* address);
 
 // Writes out what StdOut holds (a failure is ignored), then the line and, in a second

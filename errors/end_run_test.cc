@@ -40,6 +40,9 @@ TEST(FormatRunErrorLine, CodeEndsInColumn17AndAddressInColumn29) {
       {100, 0x10000000, "Runtime error 100 at 10000000"},
       {203, 0xFFFFFFFF, "Runtime error 203 at FFFFFFFF"},
       {255, 0x80000000, "Runtime error 255 at 80000000"},
+      // The field holds three digits, a code's most: more never reach into the text before it.
+      {1234, 0x1, "Runtime error 234 at 00000001"},
+      {-1, 0x1, "Runtime error 295 at 00000001"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatRunErrorLine(c.code, AddressOf(c.address)).view(), c.line);

@@ -169,6 +169,8 @@ using EInvalidOp = ErrorClass<"EInvalidOp", EMathError>;
 
 // Error number 7: floating-point division by zero.
 using EZeroDivide = ErrorClass<"EZeroDivide", EMathError>;
+// The deepest kinds, as deep as a lineage has room for.
+static_assert(EZeroDivide::kDepth == TObject::kMaxDepth);
 
 // Error number 8: floating-point overflow.
 using EOverflow = ErrorClass<"EOverflow", EMathError>;

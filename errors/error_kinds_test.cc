@@ -96,6 +96,27 @@ TEST(ErrorKinds, StartsWithoutIoCodeOrFaultRecord) {
   EXPECT_FALSE(external.FaultRecord.has_value());
 }
 
+// Reserved storage is the slots' bytes, from the first slot's first to the last slot's last.
+TEST(ErrorKinds, IsReservedHoldsTheSlotsAndNothingBesideThem) {
+  const auto* first = static_cast<const char*>(ReservedStorage(ReservedError::kOutOfMemory));
+  const auto* last = static_cast<const char*>(ReservedStorage(ReservedError::kAfterFault));
+  TObject* heap = new EInOutError(u"x");
+  const struct {
+    const void* at;
+    bool reserved;
+    const char* what;
+  } cases[] = {
+      {first, true, "the first slot"},
+      {ReservedStorage(ReservedError::kFault), true, "a slot inside"},
+      {last + kErrorObjectSize - 1, true, "the last slot's last byte"},
+      {reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(first) - 1), false, "the byte before"},
+      {last + kErrorObjectSize, false, "the byte after"},
+      {heap, false, "a heap object"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsReserved(c.at), c.reserved) << c.what;
+  heap->Release();
+}
+
 // A heap error is released only once FreeAllowed is set. Under AddressSanitizer a release
 // that freed it anyway shows as a use after free; the leak checker sees the last release
 // fail to free it.

@@ -94,6 +94,13 @@ constexpr bool NumbersInOrder(ErrorNumberTable<Rows...>) {
 }
 static_assert(NumbersInOrder(ErrorNumbers{}));
 
+// Whether the kind of every row that faults stand for keeps a fault's record: an EExternal.
+template <class... Rows>
+constexpr bool FaultKindsAreExternal(ErrorNumberTable<Rows...>) {
+  return ((Rows::kExceptionCodes.empty() || std::is_base_of_v<EExternal, typename Rows::ErrorKind>) && ...);
+}
+static_assert(FaultKindsAreExternal(ErrorNumbers{}));
+
 // Entry n of the rows' column, column(Row), at index n; entry 0 (no row) is value-initialised.
 template <class Value, class Column, class... Rows>
 constexpr std::array<Value, kLastMappedErrorNumber + 1> ByNumber(ErrorNumberTable<Rows...>, Column column) {
@@ -119,10 +126,15 @@ inline std::u16string_view MessageOf(uint8_t number) { return LoadMessage(kNumbe
 namespace error_numbers_detail {
 
 // make(std::type_identity<Kind>{}) with the kind of the row of number; null without one.
+// The premade kinds, of 1 and 2, are never made anew: their rows are passed over. (Only
+// numbers from kFirstMappedErrorNumber to kLastMappedErrorNumber are asked, so the search
+// never ends without a row.)
 template <class Make, class... Rows>
 Exception* WithKindIn(ErrorNumberTable<Rows...>, uint8_t number, Make make) {
   Exception* made = nullptr;
-  (void)((number == Rows::kNumber && (made = make(std::type_identity<typename Rows::ErrorKind>{}), true)) || ...);
+  (void)((Rows::kNumber >= kFirstMappedErrorNumber && number == Rows::kNumber &&
+          (made = make(std::type_identity<typename Rows::ErrorKind>{}), true)) ||
+         ...);
   return made;
 }
 

@@ -43,7 +43,8 @@ uint8_t RunErrorFromFault(uint32_t exception_code) {
 
 namespace {
 
-// The Windows code of the exception that a flag stands for.
+// The Windows code of the exception that a flag stands for. A fault's flag is one of the
+// six: the switch's way past them all is never taken.
 uint32_t ExceptionCodeOf(fpu::ExceptionFlag flag) {
   switch (flag) {
     case fpu::kInvalidFlag: return platform::kStatusFloatInvalidOperation;
@@ -94,7 +95,8 @@ FilledText AccessViolationMessage(const platform::ExceptionRecord& record) {
                           {code_address.view(), access, data_address.view()});
 }
 
-Exception* PlaceKind(const platform::ExceptionRecord& record) {
+// An EExternal, as every kind a fault stands for is (error_numbers.h checks the rows).
+EExternal* PlaceKind(const platform::ExceptionRecord& record) {
   constexpr ReservedError kSlot = ReservedError::kFault;
   const uint8_t number = FaultNumber(record.exception_code);
   if (number == kAccessViolationNumber) return PlaceError<EAccessViolation>(kSlot, AccessViolationMessage(record).view());
@@ -104,14 +106,14 @@ Exception* PlaceKind(const platform::ExceptionRecord& record) {
         FillPlaceholders(LoadMessage(MessageId::kExternalException), {HexText(record.exception_code, 1).view()})
             .view());
   }
-  return PlaceMappedError(number, kSlot);
+  return static_cast<EExternal*>(PlaceMappedError(number, kSlot));
 }
 
 }  // namespace
 
 Exception* MakeFaultError(const platform::ExceptionRecord& record) {
-  Exception* error = PlaceKind(record);
-  if (auto* external = error->As<EExternal>()) external->FaultRecord = record;
+  EExternal* error = PlaceKind(record);
+  error->FaultRecord = record;
   return error;
 }
 

@@ -20,6 +20,7 @@
 #include "errors/top_level_handler.h"
 #include "fpu/arithmetic.h"
 #include "fpu/floating_point_unit.h"
+#include "platform/coverage_counters.h"
 #include "platform/posix/utf8.h"
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
@@ -181,9 +182,9 @@ std::string Utf8(std::u16string_view text) {
 void ShowFaultError(const platform::ExceptionRecord& record) {
   Exception* error = ErrorFromFault(record);
   const bool at_site = fault_site.Holds(record.exception_address);
-  WriteText(std::string(error->ClassName()) + "|" + Utf8(error->MessageText) + "|" +
+  WriteText(std::string(error->ClassName()) + "|" + Utf8(error->MessageText.view()) + "|" +
             (at_site ? "at the fault site" : "elsewhere") + "\n");
-  _exit(kReported);
+  platform::ExitAfterCounters(kReported);
 }
 
 // Arms the handlers; the fault is looked for in site (none where it is empty).
@@ -241,7 +242,7 @@ Exception* ShowUnitState(const platform::ExceptionRecord&) {
   const fpu::FloatingPointUnit& unit = fpu::ThisThreadUnit();
   WriteText("control word " + HexOf(unit.control_word) + " flags " + HexOf(unit.status_flags) +
             "\n");
-  _exit(kReported);
+  platform::ExitAfterCounters(kReported);
 }
 
 // The fault path itself faults: the second fault ends the run instead of starting over.

@@ -95,18 +95,27 @@ TEST(FaultPath, AFaultInsideTheAllocatorIsReported) {
 }
 
 // The report's flush fails (a pipe without reader): the take-over reports that failure
-// instead, without throwing, and ends with exit code 1.
+// instead, without throwing or allocating, and ends with exit code 1, also when the
+// fault arrives while the allocator holds its lock.
 TEST(FaultPath, AFailingFlushIsTakenOverWithoutExceptions) {
-  const test::ChildResult run = RunInstalled([] {
-    platform::IgnoreWriteSignals();
-    int no_reader[2];
-    if (pipe(no_reader) != 0) _exit(98);
-    close(no_reader[0]);
-    dup2(no_reader[1], STDOUT_FILENO);
-    console::PutText(console::StdOut, u"zadejte r:");
-    WriteToNowhere();
-  });
-  ExpectReport(run, "EInOutError", "I/O error 232");
+  static bool inside_the_allocator;
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "a fault inside the allocator" : "a fault outside it");
+    inside_the_allocator = inside;
+    const test::ChildResult run = RunInstalled([] {
+      platform::IgnoreWriteSignals();
+      int no_reader[2];
+      if (pipe(no_reader) != 0) _exit(98);
+      close(no_reader[0]);
+      dup2(no_reader[1], STDOUT_FILENO);
+      console::PutText(console::StdOut, u"zadejte r:");
+      if (!inside_the_allocator) WriteToNowhere();
+      fault_in_allocation = true;
+      int* volatile kept = new int(1);
+      delete kept;
+    });
+    ExpectReport(run, "EInOutError", "I/O error 232");
+  }
 }
 
 // Each level puts a few bytes on the stack and calls into the C library, which reaches

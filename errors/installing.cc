@@ -50,8 +50,10 @@ namespace {
 }  // namespace
 
 void RunUnderTopLevelHandler(void (*program)()) {
-  // Without the alternate stack a stack overflow could not be reported; everything
-  // else still is.
+  // The run goes on whatever the system refused: the dialogue needs none of it, and
+  // whatever was installed still reports its faults (all but a stack overflow where only
+  // the alternate stack was refused). A fault no handler takes ends the process by its
+  // signal, the system's own report of it, as it would without this program's handling.
   (void)platform::InstallFaultSignals(TakeOverProcessorFault);
   RunUnderTopLevelHandlerWithoutFaultSignals(program);
 }

@@ -1,5 +1,6 @@
 #include "errors/message_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -103,6 +104,13 @@ constexpr PackedTexts Pack() {
 
 // The table the program holds.
 constexpr PackedTexts kPacked = Pack();
+
+// The texts fill the units to the last.
+static_assert(kPacked.starts[kMessageCount] == std::size(kPacked.units));
+
+// Each text is used whole: every one fits the 256-unit buffer a load from a string table
+// fills, with its terminating null.
+static_assert(std::ranges::all_of(Messages(), [](const MessageRow& row) { return row.text.size() < 256; }));
 
 }  // namespace
 

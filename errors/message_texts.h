@@ -59,7 +59,7 @@ enum class MessageId : uint8_t {
   kCount,                       // the number of texts
 };
 
-// The text, as it stands in the table (placeholders unfilled).
+// The text, as it stands in the table (placeholders unfilled): 255 units at most.
 std::u16string_view LoadMessage(MessageId id);
 
 // --- The I/O result codes that have a message of their own.
@@ -99,8 +99,6 @@ class FixedText {
   }
   // The text as a view.
   std::u16string_view view() const { return {text_, length_}; }
-  // The text as a view, wherever one is expected.
-  operator std::u16string_view() const { return view(); }
   // The number of units held.
   size_t size() const { return length_; }
   // Compares the text.

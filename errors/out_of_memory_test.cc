@@ -9,6 +9,7 @@
 #include "errors/installing.h"
 #include "errors/raising.h"
 #include "errors/top_level_handler.h"
+#include "platform/coverage_counters.h"
 
 namespace {
 // While set, every allocation through operator new fails.
@@ -84,7 +85,7 @@ TEST(OutOfMemoryDeathTest, InstallingTheMachineryNeedsNoAllocation) {
       {
         fail_allocations = true;
         InstallErrorKinds();
-        std::_Exit(OutOfMemoryError != nullptr && InvalidPointerError != nullptr ? 0 : 1);
+        platform::ExitAfterCounters(OutOfMemoryError != nullptr && InvalidPointerError != nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -58,7 +58,7 @@ void RaiseErrorNumber(uint8_t number, const void* address) {
   } else {
     try {
       error = MakeNumberedError(number);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc&) {  // nothing else comes out of making an error object
       SignalError(kOutOfMemoryNumber, address);
     }
   }
@@ -69,7 +69,7 @@ void RaiseAt(TObject* object, const void* address) {
   if (object == nullptr) EndWithRunError(kRunErrorNullRaise, address);
   if (take_over_by_call != nullptr) {
     take_over_by_call(object, address);
-    __builtin_unreachable();
+    __builtin_unreachable();  // GCOVR_EXCL_LINE: a take-over never returns
   }
   throw RaisedError{object, address};
 }

@@ -5,6 +5,7 @@
 #include "console/pending_io_error.h"
 #include "errors/installing.h"
 #include "errors/run_state.h"
+#include "errors/run_state_testing.h"
 #include "errors/top_level_handler.h"
 #include "test_support/code_start.h"
 
@@ -116,6 +117,43 @@ TEST_F(SignalErrorInstalled, NumbersZeroAndAboveTwentySixTakeThePendingIoCode) {
   }
 }
 
+// Errors taken over by a call, as once memory has run out or while a fault is reported:
+// the take-over here throws, so that the test gets the object back.
+class SignalErrorTakenOver : public SignalErrorInstalled {
+ protected:
+  [[noreturn]] static void ThrowTakenOver(TObject* object, const void* address) { throw RaisedError{object, address}; }
+  void SetUp() override {
+    SignalErrorInstalled::SetUp();
+    TakeOverByCallFromNowOn(ThrowTakenOver);
+  }
+  void TearDown() override {
+    ResetRunState();
+    SignalErrorInstalled::TearDown();
+  }
+};
+
+// Taken over by a call, a numbered error is made in the storage reserved for it, never on
+// the heap, whose memory may be gone.
+TEST_F(SignalErrorTakenOver, ANumberedErrorIsMadeInReservedStorage) {
+  const struct {
+    uint8_t number;
+    int32_t pending;
+    std::string_view kind;
+    std::u16string_view message;
+  } cases[] = {
+      {5, 0, "EIntOverflow", u"Integer overflow"},
+      {0, 106, "EInOutError", u"Invalid numeric input"},
+  };
+  for (const auto& c : cases) {
+    PendingIoError = c.pending;
+    const RaisedError raised = Raised(c.number);
+    EXPECT_EQ(raised.address, kAddress);
+    EXPECT_TRUE(IsReserved(raised.object)) << int{c.number};
+    EXPECT_EQ(raised.object->ClassName(), c.kind);
+    EXPECT_EQ(raised.object->As<Exception>()->MessageText, c.message) << int{c.number};
+  }
+}
+
 // Without the machinery every number ends the process with its run-time error code.
 TEST(SignalErrorNotInstalled, EndsTheRunWithTheRunTimeErrorCode) {
   const struct {
@@ -123,9 +161,12 @@ TEST(SignalErrorNotInstalled, EndsTheRunWithTheRunTimeErrorCode) {
     int32_t pending;
     int exit_code;
   } cases[] = {
-      {3, 0, 200},   {22, 0, 0},    {100, 0, 100}, {0, 300, 44},  {200, 0, 72},
-      {1, 0, 203},   {129, 0, 203}, {2, 0, 204},   {26, 0, 236},  {0, 0, 0},
-      {127, 0, 127}, {7, 0, 200},
+      {3, 0, 200},   {22, 0, 0},    {100, 0, 100}, {0, 300, 44},  {200, 0, 72},  {1, 0, 203},
+      {129, 0, 203}, {2, 0, 204},   {26, 0, 236},  {0, 0, 0},     {127, 0, 127}, {7, 0, 200},
+      {4, 0, 201},   {5, 0, 215},   {6, 0, 207},   {8, 0, 205},   {9, 0, 206},   {10, 0, 219},
+      {11, 0, 216},  {12, 0, 218},  {13, 0, 217},  {14, 0, 202},  {15, 0, 220},  {16, 0, 221},
+      {17, 0, 222},  {18, 0, 223},  {19, 0, 224},  {20, 0, 225},  {21, 0, 227},  {23, 0, 228},
+      {24, 0, 229},  {25, 0, 235},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(

@@ -71,7 +71,8 @@ std::optional<Caught> Catching(Body body) {
 }
 
 // Takes one caught error over: the floating-point reset, then its object and address.
-// Never returns; it may throw the error of a failing flush ahead of the report.
+// Never returns; it may throw the error of a failing flush ahead of the report. Out of
+// memory is raised afresh, and so comes back here raised, or is taken over by a call.
 [[noreturn]] void TakeOver(const Caught& caught) {
   switch (caught.kind) {
     case Caught::Kind::kRaised:
@@ -80,10 +81,10 @@ std::optional<Caught> Catching(Body body) {
     case Caught::Kind::kFault:
       Report(ErrorFromFault(caught.record), caught.record.exception_address);
     case Caught::Kind::kOutOfMemory:
-      fpu::FloatingPointSetUp();
       SignalError(kOutOfMemoryNumber, caught.address);
   }
-  __builtin_unreachable();
+  // Every kind is one of the three, and each way ends in a call that never returns.
+  __builtin_unreachable();  // GCOVR_EXCL_LINE
 }
 
 }  // namespace
@@ -146,7 +147,6 @@ constexpr int32_t kReportBytesCapacity = 3 * kFilledTextCapacity;
 
 namespace {
 
-constexpr size_t kFormatCapacity = 256;
 // Room for a class name in the report.
 constexpr size_t kClassNameCapacity = 64;
 // Where the program's own image is taken to start when no module holds the address.
@@ -182,10 +182,8 @@ ErrorReportText FormatErrorReport(const TObject* object, const void* address) {
     class_name[class_length++] = static_cast<char16_t>(c);
   }
 
-  // The format is loaded into a buffer of its own size, as the string table gives it.
-  std::u16string_view format = LoadMessage(MessageId::kReportFormat);
-  if (format.size() > kFormatCapacity - 1) format = format.substr(0, kFormatCapacity - 1);
-  return FillPlaceholders(format, {{class_name, class_length}, file_name, offset_text.view(), message, period});
+  return FillPlaceholders(LoadMessage(MessageId::kReportFormat),
+                          {{class_name, class_length}, file_name, offset_text.view(), message, period});
 }
 
 }  // namespace sphere::errors

@@ -9,8 +9,8 @@
 namespace sphere::errors {
 
 // Runs program and takes over every error it throws (raised errors, trapped
-// floating-point exceptions, any other exception), reporting it through ReportHook or
-// ending the run with its run-time error. Installs no fault signals: processor faults
+// floating-point exceptions, any other exception), reporting it through ReportHook, with
+// the floating-point unit set up afresh, or ending the run with its run-time error. Installs no fault signals: processor faults
 // stay with whoever handles them (RunUnderTopLevelHandler installs them). program itself
 // is expected to end the run; one that returns ends as the normal end does.
 [[noreturn]] void RunUnderTopLevelHandlerWithoutFaultSignals(void (*program)());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@
 #include <stdexcept>
 
 #include "errors/end_run.h"
+#include "errors/fault_errors.h"
 #include "errors/run_state.h"
 #include "fpu/floating_point_fault.h"
+#include "fpu/floating_point_unit.h"
 #include "platform/module_lookup.h"
 #include "platform/write_signals.h"
 #include "test_support/child_process.h"
@@ -209,6 +212,46 @@ TEST(TopLevelHandlerDeathTest, AProgramThatReturnsEndsWithCodeZero) {
   EXPECT_EQ(output.err, "");
 }
 
+// A report hook that writes the floating-point unit's state as the report finds it.
+void ShowTheUnit(TObject*, const void*) {
+  const fpu::FloatingPointUnit& unit = fpu::ThisThreadUnit();
+  fprintf(stderr, "%04X %02X", unit.control_word, unit.status_flags);
+}
+
+// Each way an error reaches the report finds the floating-point unit set up afresh,
+// whatever the failing code left in it.
+TEST(TopLevelHandlerDeathTest, EveryReportFindsTheFloatingPointUnitSetUpAfresh) {
+  static void (*fail)() = nullptr;
+  const struct {
+    const char* name;
+    void (*fail)();
+  } cases[] = {
+      {"raised", [] { RaiseAt(new Exception(u"Invalid numeric input"), kErrorAddress); }},
+      {"taken over by a call",
+       [] {
+         TakeOverByCallFromNowOn(TakeOverWithoutUnwinding);
+         RaiseAt(new Exception(u"Invalid numeric input"), kErrorAddress);
+       }},
+      {"a floating-point fault", [] { throw fpu::FloatingPointFault{fpu::kOverflowFlag, kErrorAddress}; }},
+      {"a std::bad_alloc", [] { throw std::bad_alloc(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fail = c.fail;
+    const test::ChildResult run = test::RunToTheEnd(
+        [] {
+          RunUnderTopLevelHandler([] {
+            InstallErrorKinds();
+            SetHooks({RaiseErrorNumber, ShowTheUnit, MakeFaultError});
+            fpu::ThisThreadUnit() = {0x137F, static_cast<uint8_t>(fpu::kInexactFlag | fpu::kOverflowFlag)};
+            fail();
+          });
+        },
+        217);
+    EXPECT_EQ(run.err, "1332 00");
+  }
+}
+
 // The statement that fails: an I/O check after a bad number.
 [[gnu::noinline]] void FailingStatement() {
   console::PendingIoError = 106;
@@ -366,7 +409,9 @@ Image ImageHolding(const void* address) {
   while (path.empty() && std::getline(maps, line)) {
     std::istringstream fields(line);
     std::string range, perms, offset, device, inode, name;
-    fields >> range >> perms >> offset >> device >> inode >> name;
+    // The path is the rest of the line: it may hold spaces.
+    fields >> range >> perms >> offset >> device >> inode >> std::ws;
+    std::getline(fields, name);
     const uintptr_t start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
     const uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
     if (at >= start && at < end && name.starts_with("/")) path = name;

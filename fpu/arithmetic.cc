@@ -26,7 +26,8 @@ ExceptionFlag TrappedFlag(uint8_t trapping) {
     return;
   }
   // A denormal operand that traps stops the operation before it computes: only the
-  // operands' checks raise their flags.
+  // operands' checks raise their flags. (RoundToDouble's copy never comes here: FST
+  // reports no denormal operand.)
   if ((trapping & kDenormalFlag) != 0) status.flags &= kInvalidFlag | kDenormalFlag;
   unit.status_flags |= status.flags;
   throw FloatingPointFault{TrappedFlag(trapping), address};

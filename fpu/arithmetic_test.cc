@@ -104,8 +104,13 @@ TEST(ArithmeticTest, UnmaskedFlagsTrapAndMaskedOnesAreOnlyRecorded) {
        kUnderflowFlag},
       {"to double 2^-1080 underflow unmasked", 0x132F, [] { RoundToDouble(kDoubleTiny); }, kUnderflowFlag,
        kUnderflowFlag},
-      // A denormal operand that traps stops the operation: nothing else is raised.
+      // A denormal operand that traps stops the operation: nothing else is raised (rounding
+      // the denormal would be inexact), in every operation that checks its operands.
       {"denormal/2 all unmasked", 0x1300, [] { sink = Divide(kDenormal, kTwo); }, kDenormalFlag, kDenormalFlag},
+      {"round denormal all unmasked", 0x1300, [] { sink = RoundToInteger(kDenormal); }, kDenormalFlag,
+       kDenormalFlag},
+      {"compare denormal all unmasked", 0x1300, [] { Compare(kDenormal, kOne); }, kDenormalFlag, kDenormalFlag},
+      {"widen denormal all unmasked", 0x1300, [] { sink = FromDoubleBits(1); }, kDenormalFlag, kDenormalFlag},
       {"1/3 all unmasked", 0x1300, [] { sink = Divide(kOne, kThree); }, kInexactFlag, kInexactFlag},
       // Everything masked: nothing traps, the flags still record.
       {"1/0 all masked", 0x133F, [] { sink = Divide(kOne, kZero); }, std::nullopt, kZeroDivideFlag},

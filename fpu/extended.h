@@ -1,7 +1,6 @@
 // The 80-bit x87 extended real as plain data.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace sphere::fpu {
@@ -45,13 +44,5 @@ constexpr uint16_t BiasedExponentOf(Extended x) { return x.sign_exponent & kMaxB
 
 // The value with its sign bit cleared.
 constexpr Extended AbsoluteOf(Extended x) { return Extended{x.significand, BiasedExponentOf(x)}; }
-
-// The value stored in 10 bytes, least significant first.
-constexpr Extended FromBytes(const std::array<uint8_t, 10>& bytes) {
-  Extended x;
-  for (int i = 0; i < 8; ++i) x.significand |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-  x.sign_exponent = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));
-  return x;
-}
 
 }  // namespace sphere::fpu

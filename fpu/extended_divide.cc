@@ -46,8 +46,10 @@ Extended ExtendedDivide(Extended a, Extended b, FloatStatus& status) {
   const QuotientRemainder qr = Divide128By64(dividend, y.significand);
   uint64_t below = 0;
   if (qr.remainder != 0) {
+    // Never exactly half: a remainder of y / 2 would make twice the dividend, x × 2^64 or
+    // x × 2^65, equal to y × (2q + 1), an odd multiple of a y below 2^64.
     const uint64_t rest = y.significand - qr.remainder;
-    below = qr.remainder < rest ? 1 : qr.remainder == rest ? kHalfBelow : kHalfBelow | 1;
+    below = qr.remainder < rest ? 1 : kHalfBelow | 1;
   }
   const Uint128 quotient{qr.quotient, below};
   return RoundPackExtended(negative, exponent, quotient, status);

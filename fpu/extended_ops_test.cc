@@ -257,6 +257,21 @@ TEST(ExtendedOpsTest, ExactConversions) {
   for (const ReadoutCase& c : readouts) EXPECT_EQ(ExtendedIntegralToUint64(c.a), c.integer) << PrintToString(c.a);
 }
 
+// Every row here compares 80-bit patterns: equality is their identity, not numeric equality.
+TEST(ExtendedOpsTest, EqualityIsIdentityOfTheEightyBits) {
+  struct Case {
+    Extended a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {kQuietNaN, kQuietNaN, true},                    // a NaN equals itself
+      {kZero, kMinusZero, false},                      // the sign word alone differs
+      {kOne, X(0x3FFF, 0x8000000000000001), false},    // the significand alone differs
+      {kPseudoDenormal, X(0x0001, 0x8000000000000000), false},  // one value, two encodings
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << PrintToString(c.a) << " == " << PrintToString(c.b);
+}
+
 TEST(ExtendedOpsTest, NegateFlipsOnlyTheSignOfAnyEncoding) {
   for (const Extended x : {kOne, kZero, kSignalingNaN, kUnnormal, kPseudoDenormal}) {
     const Extended negated = ExtendedNegate(x);

@@ -49,8 +49,8 @@ uint64_t RoundPackDouble(bool negative, int32_t exponent, uint64_t significand, 
       return sign;
     }
     const int shift = 1 - exponent;
-    significand = shift >= 64 ? (significand != 0 ? 1 : 0)
-                              : (significand >> shift) | ((significand << (64 - shift)) != 0 ? 1 : 0);
+    // Shifted out whole, the significand (its top bit set) leaves the sticky bit alone.
+    significand = shift >= 64 ? 1 : (significand >> shift) | ((significand << (64 - shift)) != 0 ? 1 : 0);
     uint64_t kept = significand >> kDoubleDroppedBits;
     const uint64_t below = significand << (64 - kDoubleDroppedBits);
     if (RoundsUp(kept, below)) ++kept;  // reaching the exponent field makes it the smallest normal

@@ -54,16 +54,8 @@ constexpr Uint128 ShiftRightJam128(Uint128 a, int count) {
   return Uint128{a.high >> count, (a.high << (64 - count)) | (a.low >> count) | (lost != 0 ? 1 : 0)};
 }
 
-// The full product a × b: the processor's 64 × 64-bit multiplication where it gives
-// the high half (x86-64), elsewhere four 32 × 32-bit partial products.
-constexpr Uint128 Multiply64To128(uint64_t a, uint64_t b) {
-#if defined(__x86_64__)
-  if (!std::is_constant_evaluated()) {
-    uint64_t high, low;
-    asm("mulq %3" : "=a"(low), "=d"(high) : "%a"(a), "rm"(b) : "cc");
-    return Uint128{high, low};
-  }
-#endif
+// The full product a × b from four 32 × 32-bit partial products.
+constexpr Uint128 MultiplyByHalves(uint64_t a, uint64_t b) {
   const uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
   const uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
   const uint64_t low_low = a_low * b_low;
@@ -74,6 +66,20 @@ constexpr Uint128 Multiply64To128(uint64_t a, uint64_t b) {
   const uint64_t middle = (low_low >> 32) + (low_high & 0xFFFFFFFF) + (high_low & 0xFFFFFFFF);
   return Uint128{high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
                  (middle << 32) | (low_low & 0xFFFFFFFF)};
+}
+
+// The full product a × b: the processor's 64 × 64-bit multiplication where it gives
+// the high half (x86-64), elsewhere, and in constant expressions, the partial products.
+constexpr Uint128 Multiply64To128(uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+  // Never true in a run: only the compiler takes this way.
+  if (std::is_constant_evaluated()) return MultiplyByHalves(a, b);  // GCOVR_EXCL_BR_LINE
+  uint64_t high, low;
+  asm("mulq %3" : "=a"(low), "=d"(high) : "%a"(a), "rm"(b) : "cc");
+  return Uint128{high, low};
+#else
+  return MultiplyByHalves(a, b);
+#endif
 }
 
 // Number of leading zero bits of a non-zero 64-bit value.

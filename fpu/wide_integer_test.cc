@@ -28,10 +28,12 @@ TEST(WideIntegerTest, MultiplyKnownProducts) {
   static_assert(Multiply64To128(kAllOnes, kAllOnes) == Uint128{0xFFFFFFFFFFFFFFFE, 0x0000000000000001});
   static_assert(Multiply64To128(0xDE0B6B3A76400000, 0xDE0B6B3A76400000) ==
                 Uint128{0xC097CE7BC90715B3, 0x4B9F100000000000});
+  // Run too: the partial products are what every other CPU multiplies with.
   for (const Case& c : cases) {
-    const Uint128 p = Multiply64To128(c.a, c.b);
-    EXPECT_EQ(p.high, c.product.high) << std::hex << c.a << " * " << c.b;
-    EXPECT_EQ(p.low, c.product.low) << std::hex << c.a << " * " << c.b;
+    for (const Uint128 p : {Multiply64To128(c.a, c.b), MultiplyByHalves(c.a, c.b)}) {
+      EXPECT_EQ(p.high, c.product.high) << std::hex << c.a << " * " << c.b;
+      EXPECT_EQ(p.low, c.product.low) << std::hex << c.a << " * " << c.b;
+    }
   }
 }
 
@@ -43,6 +45,27 @@ TEST(WideIntegerTest, MultiplicationAgreesWithItsNeighbour) {
     const uint64_t a = random() >> (random() % 64);
     const uint64_t b = (random() >> (random() % 64)) | 1;
     EXPECT_EQ(Multiply64To128(a, b), Add128(Multiply64To128(a, b - 1), Uint128{0, a}));
+    EXPECT_EQ(MultiplyByHalves(a, b), Multiply64To128(a, b));
+  }
+}
+
+// The high halves decide, the low ones only between equal high halves.
+TEST(WideIntegerTest, LessComparesHighHalvesFirst) {
+  struct Case {
+    Uint128 a, b;
+    bool less;
+  };
+  const Case cases[] = {
+      {{1, 0}, {2, 0}, true},
+      {{1, kAllOnes}, {2, 0}, true},
+      {{2, 0}, {1, kAllOnes}, false},
+      {{1, 5}, {1, 6}, true},
+      {{1, 6}, {1, 5}, false},
+      {{1, 5}, {1, 5}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Less128(c.a, c.b), c.less)
+        << std::hex << c.a.high << ":" << c.a.low << " < " << c.b.high << ":" << c.b.low;
   }
 }
 

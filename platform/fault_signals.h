@@ -37,9 +37,11 @@ ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const
 // Puts the calling thread on an alternate signal stack (so that a stack overflow can be
 // handled) and sends SIGSEGV, SIGBUS, SIGFPE and SIGILL to handler, unblocked in the
 // calling thread whatever mask it inherited. Run it after any sanitizer runtime has set
-// up its own handlers. False when the system refuses the stack or a handler.
+// up its own handlers. False when the system refuses the stack, a handler or the
+// unblocking; whatever it does not refuse is installed all the same.
 // On Windows: keeps stack back on the calling thread for handling a stack overflow and
-// sends the processor's exceptions to handler before any frame sees them.
+// sends the processor's exceptions to handler before any frame sees them; false when the
+// system refuses a step, and the steps after it are left out.
 [[nodiscard]] bool InstallFaultSignals(FaultHandler handler);
 
 }  // namespace sphere::platform

@@ -46,7 +46,8 @@ int32_t WideCharToMultiByte(uint32_t code_page, std::u16string_view text, uint8_
 
 void ExitProcess(uint32_t exit_code) {
   installed->ExitProcess(exit_code);
-  __builtin_unreachable();  // every table's ExitProcess is [[noreturn]]; a virtual call does not say so
+  // Every table's ExitProcess is [[noreturn]]; a virtual call does not say so.
+  __builtin_unreachable();  // GCOVR_EXCL_LINE
 }
 
 }  // namespace sphere::platform

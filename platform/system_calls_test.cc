@@ -287,6 +287,7 @@ TEST(SystemCalls, WideCharToMultiByteFailsForASmallBufferOrAnUnknownCodePage) {
       {kCodePageUtf8, u"\u20AC\u20AC", 5, kErrorInsufficientBuffer},
       {kUnknownCodePage, u"abc", 8, kErrorInvalidParameter},
       {kCodePageAnsi, u"zadejte r:", 3, kErrorInsufficientBuffer},
+      {kCodePageUtf8, u"abc", -1, kErrorInvalidParameter},  // no room is negative
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code_page);
@@ -309,6 +310,20 @@ TEST(ReplaceSystemCalls, RoutesEveryCallThroughTheInstalledTableAndRestores) {
     EXPECT_EQ(fake.written, "hi");
   }
   EXPECT_EQ(GetStdHandle(kStdInputHandle), HandleOf(test::NativeStdHandle(kStdInputHandle)));
+}
+
+// nullptr puts the real calls back in place of whatever table is installed, and gives
+// that table back.
+TEST(ReplaceSystemCalls, NullReinstallsTheRealCalls) {
+  const OwnedHandle null = test::OpenNullDevice();
+  const test::ReplacedStdHandle input(kStdInputHandle, null.native());
+  test::RecordingSystemCalls fake;
+  fake.std_handles[kStdInputHandle] = 42;
+  EXPECT_EQ(ReplaceSystemCalls(nullptr), &fake);
+  EXPECT_EQ(GetStdHandle(kStdInputHandle), HandleOf(test::NativeStdHandle(kStdInputHandle)));
+  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_NE(ReplaceSystemCalls(&fake), &fake);
+  EXPECT_EQ(GetStdHandle(kStdInputHandle), 42);
 }
 
 }  // namespace

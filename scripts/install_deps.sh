@@ -26,8 +26,10 @@ fi
 wanted=(cmake ninja-build g++)
 if [[ $what != program ]]; then
   wanted+=(clang googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-    valgrind strace file man-db groff-base
+    valgrind strace file man-db groff-base gdb
     qemu-user)
+  # The coverage report (scripts/coverage.sh).
+  wanted+=(gcovr)
   # The Linux cross compilers: every other CPU Debian releases for, riscv64, and the ports
   # Debian 12 cross-compiles for.
   wanted+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi

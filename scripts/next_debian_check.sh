@@ -17,7 +17,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 suite=trixie
 packages=(g++ cmake ninja-build googletest libgtest-dev libgmock-dev libboost-dev libbenchmark-dev
-  valgrind strace file man-db groff-base lintian devscripts)
+  valgrind strace file man-db groff-base lintian devscripts gdb)
 start=$(date +%s)
 work=$PWD/build/next-debian
 root=$work/root

@@ -66,7 +66,7 @@ account() {  # name, what else to say...
   [[ $emulator != *wine_run.sh* ]] || where="under Wine"
   counts=$(sed -n 's/^\ttests="\([0-9]*\)"$/\1 tests/p; s/^\tfailures="\([0-9]*\)"$/\1 failed/p;
     s/^\tskipped="\([0-9]*\)"$/\1 skipped/p' "$junit" 2>/dev/null | paste -sd, | sed 's/,/, /g')
-  found=$(sed -n 's/^comparison: shard [0-9]* of [0-9]*: \([0-9]*\) inputs, \([0-9]*\) differences.*/\1 \2/p' \
+  found=$(sed -n 's/.*comparison: shard [0-9]* of [0-9]*: \([0-9]*\) inputs, \([0-9]*\) differences.*/\1 \2/p' \
     "$junit" 2>/dev/null | awk '{inputs += $1; differences += $2} END {if (NR) print differences " differences in " inputs " inputs"}')
   accounts+=("$name: ${counts:-no tests ran} $where${found:+; the comparison found $found}${1:+; $*}")
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/coverage_counters.h"
 #include "test_support/temp_dir.h"
 
 namespace sphere::test {
@@ -115,7 +116,7 @@ pid_t StartChild(const std::array<int, 3>& descriptors, const std::function<int(
       close(i);
     }
   }
-  _exit(body());
+  platform::ExitAfterCounters(body());
 }
 
 void ExecCommand(const std::vector<std::string>& command, const std::string& program) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/coverage_counters.h"
 #include "platform/exception_codes.h"
 
 namespace sphere::platform {
@@ -261,8 +262,8 @@ void DieOfSignal(int signal_number) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
-  raise(signal_number);
-  _exit(128 + signal_number);
+  RaiseAfterCounters(signal_number);
+  _exit(128 + signal_number);  // GCOVR_EXCL_LINE: raise with the default action does not return
 }
 
 void OnFaultSignal(int signal_number, siginfo_t* info, void* context) {
@@ -297,7 +298,6 @@ ExceptionRecord RecordFromSignal(int signal_number, const siginfo_t& info, const
     default:  // SIGILL
       record.exception_code = info.si_code == ILL_PRVOPC ? kStatusPrivilegedInstruction
                                                          : kStatusIllegalInstruction;
-      break;
   }
   return record;
 }
@@ -323,7 +323,9 @@ bool InstallFaultSignals(FaultHandler handler) {
   stack_t stack{};
   stack.ss_sp = reinterpret_cast<void*>(stack_start);
   stack.ss_size = stack_end - stack_start;
-  if (sigaltstack(&stack, nullptr) != 0) return false;
+  // What the system refuses is left out, and the rest still installed: without the
+  // alternate stack only a stack overflow goes unreported.
+  bool whole = sigaltstack(&stack, nullptr) == 0;
   installed_handler = handler;
   constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
   {  // a scope of its own: the mask below can take its room on a nearly exhausted stack
@@ -334,7 +336,7 @@ bool InstallFaultSignals(FaultHandler handler) {
     // killing the process, so that it can end the run with its run-time error.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     for (int signal_number : kFaultSignals) {
-      if (sigaction(signal_number, &action, nullptr) != 0) return false;
+      if (sigaction(signal_number, &action, nullptr) != 0) whole = false;
     }
   }
   // A fault signal blocked by whoever started the program (the mask survives exec) would
@@ -342,7 +344,8 @@ bool InstallFaultSignals(FaultHandler handler) {
   sigset_t faults;
   sigemptyset(&faults);
   for (int signal_number : kFaultSignals) sigaddset(&faults, signal_number);
-  return pthread_sigmask(SIG_UNBLOCK, &faults, nullptr) == 0;
+  if (pthread_sigmask(SIG_UNBLOCK, &faults, nullptr) != 0) whole = false;
+  return whole;
 }
 
 }  // namespace sphere::platform

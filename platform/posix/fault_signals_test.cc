@@ -1,18 +1,26 @@
 #include "platform/fault_signals.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/coverage_counters.h"
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
 #include "test_support/processor_faults.h"
@@ -186,7 +194,11 @@ TEST(RecordFromSignal, MemoryFaultsCarryAccessAndDataAddress) {
       // Just above it: where PA-RISC's stack, which grows upward, makes its next frame.
       {SIGSEGV, kSp + 8, kAccessWrite, 0xC00000FD},
       {SIGSEGV, kSp + 0xFFFF, kAccessWrite, 0xC00000FD},
+      // The reach's ends: 64 KiB below the stack pointer, and just short of 64 KiB above.
+      {SIGSEGV, kSp - 0x10000, kAccessWrite, 0xC00000FD},
+      {SIGSEGV, kSp + 0xFFFF, kAccessRead, 0xC00000FD},
       // Far enough from it to be a plain bad pointer.
+      {SIGSEGV, kSp + 0x10000, kAccessRead, 0xC0000005},
       {SIGSEGV, kSp - 0x10001, kAccessWrite, 0xC0000005},
       {SIGSEGV, kSp + 0x10000, kAccessRead, 0xC0000005},
   };
@@ -244,14 +256,14 @@ void ShowRecord(const ExceptionRecord& record) {
   fprintf(stderr, "%08X %ju %jX %s\n", record.exception_code, static_cast<uintmax_t>(record.parameters[0]),
           static_cast<uintmax_t>(record.parameters[1]),
           at >= site && at < site + 256 ? "at the fault site" : "elsewhere");
-  _exit(42);
+  ExitAfterCounters(42);
 }
 
 [[gnu::noinline]] void WriteTo(volatile int* address) { *address = 7; }
 
 void ShowCode(const ExceptionRecord& record) {
   fprintf(stderr, "%08X\n", record.exception_code);
-  _exit(42);
+  ExitAfterCounters(42);
 }
 
 TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
@@ -370,6 +382,98 @@ TEST(InstallFaultSignalsDeathTest, DivisionByZeroReachesTheHandlerWhateverMaskTh
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 42);
   EXPECT_EQ(run.err, "C0000094\n");
+}
+
+// Makes the system refuse every call number with ENOMEM from now on, in this process;
+// false where it cannot be made to (no seccomp, or an emulator that keeps the call for
+// itself).
+bool RefuseSystemCall(long number) {
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(number), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOMEM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+    return false;
+  }
+  // With null arguments each call succeeds or fails otherwise when it is not refused.
+  return syscall(number, 0, 0, 0, sizeof(sigset_t)) == -1 && errno == ENOMEM;
+}
+
+// A part the system refuses gives false, and the rest is installed all the same: refused
+// the alternate stack or the unblocking, a write fault still reaches the handler.
+TEST(InstallFaultSignalsDeathTest, WhatTheSystemRefusesGivesFalseAndTheRestIsInstalled) {
+  constexpr int kCannotRefuse = 77;
+  const struct {
+    const char* part;
+    long call;
+    bool handled;  // whether the fault reaches the handler
+  } cases[] = {
+      {"the alternate stack", SYS_sigaltstack, true},
+      {"the handlers", SYS_rt_sigaction, false},
+      {"the unblocking", SYS_rt_sigprocmask, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer asks for the alternate stack itself, at each call that does not return.
+    if (c.call == SYS_sigaltstack) continue;
+#endif
+    const test::ChildResult run = test::RunInChild([&c] {
+      if (!RefuseSystemCall(c.call)) return kCannotRefuse;
+      if (InstallFaultSignals(ShowCode)) return 2;
+      test::WriteWild();
+      return 4;
+    });
+    if (run.exit_code == kCannotRefuse) GTEST_SKIP() << "the system cannot be made to refuse a call here";
+    EXPECT_NE(run.exit_code, 2) << "true, though a part was refused";
+    if (c.handled) {
+      EXPECT_EQ(run.exit_code, 42);
+      EXPECT_EQ(run.err, "C0000005\n");
+    } else {
+      EXPECT_NE(run.exit_code, 42) << run.err;
+    }
+  }
+}
+
+// A fault signal that a process sends (kill, raise) is no fault: the process dies of it
+// as it would without the handlers, each signal its own death, and the handler never runs.
+TEST(InstallFaultSignalsDeathTest, AFaultSignalSentByAProcessKeepsItsDefaultDeath) {
+  for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(signal_number);
+    const test::ChildResult run = test::RunInChild([signal_number] {
+      if (!InstallFaultSignals(ShowCode)) return 2;
+      raise(signal_number);
+      return 4;
+    });
+    EXPECT_EQ(run.signal, signal_number);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// Overrunning the fault path's own stack hits the guard below it: that fault reaches the
+// handler again, on the stack afresh, as a stack overflow.
+volatile bool overrunning = false;
+
+void OverrunTheFaultPathsStack(const ExceptionRecord& record) {
+  if (!overrunning) {
+    overrunning = true;
+    test::OverflowTheStack();
+  }
+  ShowCode(record);
+}
+
+TEST(InstallFaultSignalsDeathTest, AnOverrunOfTheFaultPathsStackReachesTheHandlerAgain) {
+  const test::ChildResult run = test::RunInChild([] {
+    if (!InstallFaultSignals(OverrunTheFaultPathsStack)) return 2;
+    test::WriteWild();
+    return 4;
+  });
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 42);
+  EXPECT_EQ(run.err, "C00000FD\n");
 }
 
 // The handler returned: the process dies of the signal rather than faulting forever.

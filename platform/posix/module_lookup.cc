@@ -80,9 +80,9 @@ size_t RunningFile(char* path) {
 // is missing.
 bool IsDescriptorPath(std::string_view path) {
   for (const std::string_view descriptors : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-    if (!path.starts_with(descriptors) || path.size() == descriptors.size()) continue;
-    path.remove_prefix(descriptors.size());
-    return std::all_of(path.begin(), path.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (path.starts_with(descriptors)) {
+      return path.find_first_not_of("0123456789", descriptors.size()) == std::string_view::npos;
+    }
   }
   return false;
 }
@@ -99,6 +99,8 @@ void RecordProgram(ModuleRecord& record) {
   for (ElfW(Half) i = 0; i < __ehdr_start.e_phnum; ++i) {
     if (headers[i].p_type == PT_LOAD && headers[i].p_offset == 0) bias = header - headers[i].p_vaddr;
   }
+  // Linux gives every program AT_EXECFN, never empty: the empty stand-in is for a kernel
+  // that gave none.
   const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   std::string_view file = started != nullptr ? started : "";
   char path[PATH_MAX];
@@ -128,14 +130,16 @@ void Record() {
   if (!HasInterpreter()) return;
   dl_iterate_phdr(
       [](dl_phdr_info* object, size_t, void*) {
-        if (records.count == kMaxModules) return 1;
+        if (records.count == kMaxModules) return 1;  // more libraries than any run of ours loads
         // Made in the next free record, which counts once the module is taken.
         ModuleRecord& module = records.modules[records.count];
+        // The C library names every object, the program with an empty name; no null comes.
         RecordOf(module, object->dlpi_phdr, object->dlpi_phnum, object->dlpi_addr,
                  object->dlpi_name != nullptr ? object->dlpi_name : "");
-        // The program is recorded already; a module without a name cannot be reported.
-        const ModuleRecord& program = records.modules[0];
-        if (module.name_length == 0 || (module.begin < program.end && program.begin < module.end)) return 0;
+        // A module without a name cannot be reported: so goes the program's entry, recorded
+        // already. Started through the loader by name it has one, and its second record is
+        // never reached: the lookup finds the first.
+        if (module.name_length == 0) return 0;
         ++records.count;
         return 0;
       },

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/coverage_counters.h"
 #include "platform/system_calls.h"
 #include "test_support/child_process.h"
 #include "test_support/renamed_copy.h"
@@ -35,7 +36,7 @@ void WriteOwnModuleAndEnd() {
       text += hex;
     }
   }
-  _exit(write(STDERR_FILENO, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  ExitAfterCounters(write(STDERR_FILENO, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
 }
 
 // Run only in the copies of this program below.

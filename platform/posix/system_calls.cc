@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/coverage_counters.h"
 #include "platform/posix/utf8.h"
 #include "platform/system_error.h"
 
@@ -27,6 +28,10 @@ bool FailWithErrno() {
   last_error = SystemErrorFromErrno(errno);
   return false;
 }
+
+// A call that would have waited fails with EAGAIN: on Linux, every system this twin is
+// built for, EWOULDBLOCK is the same code.
+static_assert(EAGAIN == EWOULDBLOCK);
 
 // Waits until fd is ready for events; false (with the code set) when poll fails.
 bool WaitUntilReady(int fd, short events) {
@@ -76,7 +81,7 @@ bool RealSystemCalls::ReadFile(Handle handle, uint8_t* buffer, uint32_t count, u
       return true;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    if (errno == EAGAIN) {
       if (!WaitUntilReady(fd, POLLIN)) return false;
       continue;
     }
@@ -101,7 +106,7 @@ bool RealSystemCalls::WriteFile(Handle handle, const uint8_t* bytes, uint32_t co
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    if (errno == EAGAIN) {
       if (!WaitUntilReady(fd, POLLOUT)) return false;
       continue;
     }
@@ -128,7 +133,7 @@ bool RealSystemCalls::SetFilePointerEx(Handle handle, int64_t distance, int64_t*
 uint32_t RealSystemCalls::GetLastError() { return last_error; }
 
 // _exit, not exit: no atexit handler or static destructor runs after the shut-down.
-void RealSystemCalls::ExitProcess(uint32_t exit_code) { _exit(static_cast<int>(exit_code)); }
+void RealSystemCalls::ExitProcess(uint32_t exit_code) { ExitAfterCounters(static_cast<int>(exit_code)); }
 
 // Always UTF-8.
 uint32_t RealSystemCalls::GetACP() { return kCodePageUtf8; }
@@ -147,10 +152,13 @@ int32_t RealSystemCalls::WideCharToMultiByte(uint32_t code_page, std::u16string_
     return static_cast<int32_t>(EncodeUtf8(text, out, lone));
   }
   const uint64_t length = Utf8Length(text, lone);
+  // Only a text of gigabytes comes here: no test makes one.
+  // GCOVR_EXCL_START
   if (length > static_cast<uint64_t>(INT32_MAX)) {
     last_error = kErrorInvalidParameter;
     return 0;
   }
+  // GCOVR_EXCL_STOP
   if (capacity == 0) return static_cast<int32_t>(length);
   if (static_cast<uint64_t>(capacity) < length) {
     last_error = kErrorInsufficientBuffer;

@@ -4,6 +4,7 @@
 #include "platform/real_system_calls.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -226,6 +227,45 @@ TEST(PosixWriteFile, FailuresGiveTheMappedCode) {
   EXPECT_EQ(calls.GetLastError(), kErrorDiskFull);
   EXPECT_EQ(written, 0u);
   close(full);
+}
+
+// A read of the empty pipe and a write to the full one (both non-blocking) while no
+// descriptor may be polled: what each gives and its code, and what the write wrote.
+// UBSan checks a call's object through a pipe of its own, which the limit refuses: these
+// calls go unchecked.
+__attribute__((no_sanitize("vptr"))) std::string WaitWithoutDescriptors(int empty, int full) {
+  RealSystemCalls calls;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit";
+  const rlim_t allowed = limit.rlim_cur;
+  limit.rlim_cur = 0;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit";
+  uint8_t byte = 0;
+  uint32_t count = 9;
+  const bool read = calls.ReadFile(HandleOf(empty), &byte, 1, count);
+  const uint32_t read_error = calls.GetLastError();
+  const bool wrote = calls.WriteFile(HandleOf(full), &byte, 1, count);
+  const uint32_t write_error = calls.GetLastError();
+  limit.rlim_cur = allowed;  // the child's end may open files again
+  setrlimit(RLIMIT_NOFILE, &limit);
+  return std::to_string(read) + " " + std::to_string(read_error) + ", " + std::to_string(wrote) + " " +
+         std::to_string(write_error) + " after " + std::to_string(count);
+}
+
+// A wait the system refuses fails the read or the write with its code: poll gives EINVAL
+// for more descriptors than the limit allows, here a limit of none.
+TEST(PosixReadFileAndWriteFile, AWaitTheSystemRefusesFailsWithItsCode) {
+  const test::ChildResult run = test::RunInChild([] {
+    int empty[2], full[2];
+    if (pipe2(empty, O_NONBLOCK) != 0 || pipe2(full, O_NONBLOCK) != 0) return 2;
+    static const char kChunk[4096] = {};
+    while (write(full[1], kChunk, sizeof kChunk) > 0) {
+    }
+    const std::string told = WaitWithoutDescriptors(empty[0], full[1]);
+    return write(STDERR_FILENO, told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 4;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "0 87, 0 87 after 0");
 }
 
 // Only the report's code page writes a file name's escaped bytes back as they were.

@@ -71,9 +71,11 @@ TEST(Utf8, DecodedBytesRoundTripThroughTheEscape) {
       {"plain", u"plain"},
       {"sph\xc3\xa9re \xe2\x82\xac \xf0\x9f\x98\x80", u"sph\u00E9re \u20AC \U0001F600"},
       {"sph\xe9re\xff", std::u16string{u's', u'p', u'h', char16_t{0xDCE9}, u'r', u'e', char16_t{0xDCFF}}},
-      // An encoded surrogate, an overlong form, a code point above U+10FFFF, a cut sequence.
+      // An encoded surrogate, overlong forms of "/" in two and three bytes, a code point
+      // above U+10FFFF, a cut sequence.
       {"s\xed\xa0\x80z", std::u16string{u's', char16_t{0xDCED}, char16_t{0xDCA0}, char16_t{0xDC80}, u'z'}},
       {"\xc0\xaf", std::u16string{char16_t{0xDCC0}, char16_t{0xDCAF}}},
+      {"\xe0\x80\xaf", std::u16string{char16_t{0xDCE0}, char16_t{0xDC80}, char16_t{0xDCAF}}},
       {"\xf4\x90\x80\x80", std::u16string{char16_t{0xDCF4}, char16_t{0xDC90}, char16_t{0xDC80}, char16_t{0xDC80}}},
       {"\xe2\x82", std::u16string{char16_t{0xDCE2}, char16_t{0xDC82}}},
   };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/coverage_counters.h"
 #include "platform/real_system_calls.h"
 
 namespace sphere::platform {
@@ -19,7 +20,7 @@ namespace {
   RealSystemCalls calls;
   uint32_t written = 0;
   const bool ok = calls.WriteFile(fd + 1, reinterpret_cast<const uint8_t*>("x"), 1, written);
-  _exit(ok ? 2 : static_cast<int>(calls.GetLastError()));
+  ExitAfterCounters(ok ? 2 : static_cast<int>(calls.GetLastError()));
 }
 
 // In child processes: the signal dispositions and the limit are process-wide.

@@ -16,6 +16,7 @@
 
 #include "test_support/renamed_copy.h"
 #include "test_support/temp_dir.h"
+#include "test_support/terminal_run.h"
 #include "tests/e2e/sphere_program.h"
 
 namespace sphere::e2e {
@@ -316,7 +317,9 @@ TEST(ReportModule, IsTheNameTheProgramWasStartedAs) {
 // where /proc can tell it, else by the path the kernel gave, "/dev/fd/N". The C library's
 // fexecve starts "/dev/fd/N" through execveat, and "/proc/self/fd/N" where that call is
 // missing: both are the same start. Without /proc: a chroot into an empty directory,
-// entered once the file is open.
+// entered once the file is open. The kernel names a file removed before the start with
+// " (deleted)" added, which is no part of its name, unless the name it gives is the
+// running file's own; under an emulator /proc tells what the emulator makes of that.
 TEST(ReportModule, StartedFromADescriptorIsItsFileWhereProcTellsIt) {
   constexpr int kNoChroot = 77;
   constexpr int kNoInterpreter = 78;
@@ -325,20 +328,33 @@ TEST(ReportModule, StartedFromADescriptorIsItsFileWhereProcTellsIt) {
     const char* name;
     bool with_proc;
     const char* through;  // the path started, up to the descriptor's number; nullptr: fexecve
+    const char* file;     // the copy's name
+    bool removed;         // the copy is removed once open
+    bool decoy;           // then another file takes the name the kernel gives the removed one
+    const char* module;   // nullptr: the descriptor's number
   } cases[] = {
-      {"fexecve", true, nullptr},
-      {"/proc/self/fd/N", true, "/proc/self/fd/"},
-      {"fexecve without /proc", false, nullptr},
+      {"fexecve", true, nullptr, "sph", false, false, "sph"},
+      {"/proc/self/fd/N", true, "/proc/self/fd/", "sph", false, false, "sph"},
+      {"a file removed once open", true, nullptr, "sph", true, false, "sph"},
+      {"a file removed, another in its place", true, nullptr, "sph", true, true, "sph"},
+      {"a file named as a removed one", true, nullptr, "sph (deleted)", false, false, "sph (deleted)"},
+      // Last: where it cannot be tried, the skip ends the test.
+      {"fexecve without /proc", false, nullptr, "sph", false, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const test::RenamedCopy copy("sph", ProgramPath());
+    if (!launcher.empty() && (c.removed || std::strcmp(c.file, "sph") != 0)) continue;
+    const test::RenamedCopy copy(c.file, ProgramPath());
     const TempDir root;
     const std::string input = root.path() + "/in";
     test::WriteFile(input, "abc\n");
     const int file = open(copy.path().c_str(), O_RDONLY);
     ASSERT_GE(file, 0);
-    const std::string module = c.with_proc ? "sph" : std::to_string(file);
+    if (c.removed) {
+      ASSERT_EQ(unlink(copy.path().c_str()), 0);
+    }
+    if (c.decoy) test::WriteFile(copy.path() + " (deleted)", "another file\n");
+    const std::string module = c.module != nullptr ? c.module : std::to_string(file);
     const ChildResult run = test::RunInChild([&]() -> int {
       const int in = open(input.c_str(), O_RDONLY);
       if (in < 0 || dup2(in, STDIN_FILENO) < 0) return 3;
@@ -370,6 +386,21 @@ TEST(ReportModule, StartedFromADescriptorIsItsFileWhereProcTellsIt) {
     EXPECT_EQ(run.out, "zadejte r:");
     EXPECT_TRUE(IsReport(run.err, module, "EInOutError", "Invalid numeric input.")) << run.err;
   }
+}
+
+// The module is named as the program's file was when the run started: the records are
+// made at the start, so a rename since changes nothing. Started from a descriptor, whose
+// path names no file, it is named by its file, as /proc tells it.
+TEST(ReportModule, IsTheFileAsNamedWhenTheRunStarted) {
+  if (!Launcher().empty()) GTEST_SKIP() << "under an emulator /proc tells what the emulator makes of the start";
+  const test::RenamedCopy copy("sph", ProgramPath());
+  test::TerminalRun run({"/bin/sh", "-c", "exec 3<\"$1\" && exec /proc/self/fd/3", "sh", copy.path()});
+  run.ReadUntil("zadejte r:");
+  ASSERT_EQ(rename(copy.path().c_str(), (copy.path() + "-renamed").c_str()), 0);
+  run.Type("abc\n");
+  const ChildResult end = run.Wait();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_TRUE(IsReport(end.err, "sph", "EInOutError", "Invalid numeric input.")) << end.err;
 }
 
 }  // namespace
