@@ -129,6 +129,13 @@ TEST(AllocationFailureDeathTest, AFailingFlushOfItsReportIsReportedInstead) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator maps memory of its own: the program's memory cannot run out alone";
 #endif
+  // Under qemu-user the emulator keeps the data limit for itself: it binds nothing there.
+  const test::ChildResult probe = test::RunInChild([] {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_DATA, &none) != 0) return 97;
+    return std::malloc(size_t{64} << 20) == nullptr ? 0 : 1;
+  });
+  if (probe.exit_code != 0) GTEST_SKIP() << "a data limit of 0 binds nothing here (status " << probe.exit_code << ")";
   const test::ChildResult run = test::RunToTheEnd(
       [] {
         RunUnderTopLevelHandler([] {

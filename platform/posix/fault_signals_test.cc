@@ -449,7 +449,10 @@ TEST(InstallFaultSignalsDeathTest, AFaultSignalSentByAProcessKeepsItsDefaultDeat
       return 4;
     });
     EXPECT_EQ(run.signal, signal_number);
-    EXPECT_EQ(run.err, "");
+    // qemu-user says it passed the signal on; nothing else may be written.
+    std::string err = run.err;
+    if (err.starts_with("qemu: uncaught target signal ")) err.erase(0, err.find('\n') + 1);
+    EXPECT_EQ(err, "");
   }
 }
 
@@ -471,6 +474,11 @@ TEST(InstallFaultSignalsDeathTest, AnOverrunOfTheFaultPathsStackReachesTheHandle
     test::WriteWild();
     return 4;
   });
+  // A kernel starts the stack afresh for a fault below it; qemu-user, on some CPUs
+  // (32-bit ARM, POWER, MIPS), does not, and ends the process with the signal.
+  if (run.err.starts_with("qemu: uncaught target signal ")) {
+    GTEST_SKIP() << "the emulator does not deliver a fault below the alternate stack: " << run.err;
+  }
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 42);
   EXPECT_EQ(run.err, "C00000FD\n");
