@@ -37,6 +37,7 @@
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
 #include "test_support/processor_faults.h"
+#include "test_support/redirected_descriptor.h"
 #endif
 
 namespace sphere::errors {
@@ -279,10 +280,7 @@ TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
   const test::ChildResult output = test::RunToTheEnd(
       [] {
         platform::IgnoreWriteSignals();
-        int no_reader[2];
-        if (pipe(no_reader) != 0) _exit(98);
-        close(no_reader[0]);
-        dup2(no_reader[1], STDOUT_FILENO);
+        test::PointStandardOutputAtAPipeWithoutReader();
         RunUnderTopLevelHandler(PromptThenFailingStatement);
       },
       1);
