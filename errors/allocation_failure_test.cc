@@ -18,6 +18,7 @@
 #include "errors/installing.h"
 #include "errors/top_level_handler.h"
 #include "platform/module_lookup.h"
+#include "test_support/redirected_descriptor.h"
 #include "platform/write_signals.h"
 #include "test_support/child_process.h"
 #include "test_support/code_start.h"
@@ -142,10 +143,7 @@ TEST(AllocationFailureDeathTest, AFailingFlushOfItsReportIsReportedInstead) {
           console::InitStreams();
           InstallErrorKinds();
           platform::IgnoreWriteSignals();
-          int no_reader[2];
-          if (pipe(no_reader) != 0) _exit(98);
-          close(no_reader[0]);
-          dup2(no_reader[1], STDOUT_FILENO);
+          test::PointStandardOutputAtAPipeWithoutReader();
           console::PutText(console::StdOut, u"zadejte r:");
           RunOutOfMemory();
           AllocateTooMuch();
@@ -186,12 +184,16 @@ TEST(AllocationFunctions, EveryFormTakesFromAndGivesBackToTheHeap) {
     void (*release)(void*, size_t);
   } cases[] = {
       {"new, delete", [](size_t n) { return ::operator new(n); }, [](void* p, size_t) { ::operator delete(p); }},
-      {"new, sized delete", [](size_t n) { return ::operator new(n); },
-       [](void* p, size_t n) { ::operator delete(p, n); }},
       {"new[], delete[]", [](size_t n) { return ::operator new[](n); },
        [](void* p, size_t) { ::operator delete[](p); }},
+  // The sized forms are declared only where the compiler has sized deallocation on (GCC by
+  // default; clang 14 only with -fsized-deallocation).
+#if defined(__cpp_sized_deallocation)
+      {"new, sized delete", [](size_t n) { return ::operator new(n); },
+       [](void* p, size_t n) { ::operator delete(p, n); }},
       {"new[], sized delete[]", [](size_t n) { return ::operator new[](n); },
        [](void* p, size_t n) { ::operator delete[](p, n); }},
+#endif
       {"nothrow new, nothrow delete", [](size_t n) { return ::operator new(n, std::nothrow); },
        [](void* p, size_t) { ::operator delete(p, std::nothrow); }},
       {"nothrow new[], nothrow delete[]", [](size_t n) { return ::operator new[](n, std::nothrow); },

@@ -20,6 +20,7 @@
 #include "platform/write_signals.h"
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
+#include "test_support/redirected_descriptor.h"
 
 namespace {
 // The allocator's lock, as a C library's allocator holds one inside malloc.
@@ -104,10 +105,7 @@ TEST(FaultPath, AFailingFlushIsTakenOverWithoutExceptions) {
     inside_the_allocator = inside;
     const test::ChildResult run = RunInstalled([] {
       platform::IgnoreWriteSignals();
-      int no_reader[2];
-      if (pipe(no_reader) != 0) _exit(98);
-      close(no_reader[0]);
-      dup2(no_reader[1], STDOUT_FILENO);
+      test::PointStandardOutputAtAPipeWithoutReader();
       console::PutText(console::StdOut, u"zadejte r:");
       if (!inside_the_allocator) WriteToNowhere();
       fault_in_allocation = true;

@@ -38,6 +38,7 @@
 #include "test_support/child_process.h"
 #include "test_support/fault_syndrome.h"
 #include "test_support/processor_faults.h"
+#include "test_support/redirected_descriptor.h"
 #include "test_support/symbol_size.h"
 #endif
 
@@ -283,10 +284,7 @@ TEST(TopLevelHandlerDeathTest, AFailingFlushIsReportedInsteadOfTheFirstError) {
   const test::ChildResult output = test::RunToTheEnd(
       [] {
         platform::IgnoreWriteSignals();
-        int no_reader[2];
-        if (pipe(no_reader) != 0) _exit(98);
-        close(no_reader[0]);
-        dup2(no_reader[1], STDOUT_FILENO);
+        test::PointStandardOutputAtAPipeWithoutReader();
         RunUnderTopLevelHandler(PromptThenFailingStatement);
       },
       1);

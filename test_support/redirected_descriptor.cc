@@ -27,4 +27,11 @@ RedirectedDescriptor::~RedirectedDescriptor() {
   close(saved_);
 }
 
+void PointStandardOutputAtAPipeWithoutReader() {
+  int no_reader[2];
+  if (pipe(no_reader) != 0) _exit(98);
+  close(no_reader[0]);
+  dup2(no_reader[1], STDOUT_FILENO);
+}
+
 }  // namespace sphere::test

@@ -19,4 +19,9 @@ class RedirectedDescriptor {
   int saved_;
 };
 
+// In a child about to end: makes standard output a pipe whose reader has gone, so that
+// every write to it fails (with SIGPIPE ignored, as a broken pipe); _exit(98) when no pipe
+// can be made.
+void PointStandardOutputAtAPipeWithoutReader();
+
 }  // namespace sphere::test

@@ -32,6 +32,25 @@ bool CanInjectFailures() {
   return system("command -v strace >/dev/null 2>&1 && strace -qq -o /dev/null true") == 0;
 }
 
+// One run on input with every call of syscalls (strace's names, comma-separated) failing as
+// inject says ("error=EIO").
+ChildResult RunFailingCalls(const std::string& input, const std::string& syscalls, const std::string& inject) {
+  CommandSetup setup;
+  setup.input_bytes = input;
+  return RunProgram(setup, ProgramPath(),
+                    {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=" + syscalls, "-e",
+                     "inject=" + syscalls + ":" + inject});
+}
+
+// The EInOutError report with message on err, or nothing at all where message is null.
+void ExpectReportOrNothing(const std::string& err, const char* message) {
+  if (message != nullptr) {
+    EXPECT_TRUE(IsReport(err, "sphere", "EInOutError", message)) << err;
+  } else {
+    EXPECT_EQ(err, "");
+  }
+}
+
 TEST(EndOfRun, CloseOfStandardOutputIsChecked) {
   if (!CanInjectFailures()) GTEST_SKIP() << "needs strace and a natively run program";
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,19 +68,10 @@ TEST(EndOfRun, CloseOfStandardOutputIsChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    CommandSetup setup;
-    setup.input_bytes = "2\n";
-    const ChildResult run = RunProgram(
-        setup, ProgramPath(),
-        {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=close", "-e",
-         std::string("inject=close:error=") + c.error});
+    const ChildResult run = RunFailingCalls("2\n", "close", std::string("error=") + c.error);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     EXPECT_EQ(run.out, kDialogueOf2);
-    if (c.message != nullptr) {
-      EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", c.message)) << run.err;
-    } else {
-      EXPECT_EQ(run.err, "");
-    }
+    ExpectReportOrNothing(run.err, c.message);
   }
 }
 
@@ -101,18 +111,10 @@ TEST(EndOfRun, AnInputWhoseOffsetCannotBeLearntIsReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.error << " with " << c.input.size() << " bytes");
-    CommandSetup setup;
-    setup.input_bytes = c.input;
-    const ChildResult run = RunProgram(setup, ProgramPath(),
-                                       {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=lseek,_llseek", "-e",
-                                        std::string("inject=lseek,_llseek:error=") + c.error});
+    const ChildResult run = RunFailingCalls(c.input, "lseek,_llseek", std::string("error=") + c.error);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     EXPECT_EQ(run.out, kDialogueOf2);
-    if (c.message != nullptr) {
-      EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", c.message)) << run.err;
-    } else {
-      EXPECT_EQ(run.err, "");
-    }
+    ExpectReportOrNothing(run.err, c.message);
   }
 }
 
@@ -131,18 +133,10 @@ TEST(EndOfRun, ADeniedProbeOfTheStandardDescriptorsLeavesThemInUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    CommandSetup setup;
-    setup.input_bytes = c.input;
-    const ChildResult run = RunProgram(
-        setup, ProgramPath(),
-        {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=fcntl,fcntl64", "-e", "inject=fcntl,fcntl64:error=EPERM"});
+    const ChildResult run = RunFailingCalls(c.input, "fcntl,fcntl64", "error=EPERM");
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
     EXPECT_EQ(run.out, c.out);
-    if (c.message != nullptr) {
-      EXPECT_TRUE(IsReport(run.err, "sphere", "EInOutError", c.message)) << run.err;
-    } else {
-      EXPECT_EQ(run.err, "");
-    }
+    ExpectReportOrNothing(run.err, c.message);
   }
 }
 
