@@ -48,6 +48,10 @@ function(sphere_add_test)
   if(T_LABEL)
     set(_label LABELS ${T_LABEL})
   endif()
+  # Discovery runs the program: where it cannot run, the program is only built.
+  if(SPHERE_NOT_RUN_BECAUSE)
+    return()
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 600 ${_label})
 endfunction()

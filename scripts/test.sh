@@ -3,8 +3,8 @@
 # per build with CMake and CTest, in stages: the optimised native build, whose program is
 # the reference of every comparison; the same suite under ASan and UBSan; two builds that
 # must give the same bytes; a short run of each fuzz target; a tree for each other Linux
-# target (not sh4, which qemu-user cannot run), run under qemu-user where this host cannot
-# run it; and the Windows x64 and x86 builds under Wine. The other targets' suites hold
+# target, run under qemu-user where this host cannot run it (sh4's programs are built and
+# packaged, not run); and the Windows x64 and x86 builds under Wine. The other targets' suites hold
 # their byte-for-byte comparison with the native program (label comparison). A stage that
 # fails does not stop the next; the last lines tell every target, each stage's time and
 # every failed test.
@@ -19,7 +19,7 @@ scripts/install_deps.sh
 stages=("$@")
 ((${#stages[@]})) || stages=(release sanitize package fuzz cross windows)
 linux_targets=(i686 aarch64 s390x armhf armel ppc64el mipsel mips64el riscv64
-  powerpc ppc64 sparc64 m68k hppa alpha mips)
+  powerpc ppc64 sparc64 m68k hppa alpha mips sh4)
 ctest_jobs=()
 [[ -n ${CTEST_PARALLEL_LEVEL:-} ]] || ctest_jobs=(-j "$(nproc)")
 failures=() accounts=() times=()
@@ -56,11 +56,12 @@ run_tests() {  # name, ctest arguments...
 }
 
 # A tree's account, from CTest's own results: where its tests ran, how many ran, failed and
-# were skipped, and what its comparison found.
+# were skipped, what its comparison found, and why its programs did not run, if they did not.
 account() {  # name, what else to say...
-  local name=$1 junit="build/$1/junit.xml" emulator where counts found
+  local name=$1 junit="build/$1/junit.xml" emulator where counts found not_run
   shift
   emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "build/$name/CMakeCache.txt")
+  not_run=$(sed -n 's/^SPHERE_NOT_RUN_BECAUSE:[A-Z]*=//p' "build/$name/CMakeCache.txt")
   where=natively
   [[ -z $emulator ]] || where="under $(basename "${emulator%%;*}")"
   [[ $emulator != *wine_run.sh* ]] || where="under Wine"
@@ -68,6 +69,7 @@ account() {  # name, what else to say...
     s/^\tskipped="\([0-9]*\)"$/\1 skipped/p' "$junit" 2>/dev/null | paste -sd, | sed 's/,/, /g')
   found=$(sed -n 's/.*comparison: shard [0-9]* of [0-9]*: \([0-9]*\) inputs, \([0-9]*\) differences.*/\1 \2/p' \
     "$junit" 2>/dev/null | awk '{inputs += $1; differences += $2} END {if (NR) print differences " differences in " inputs " inputs"}')
+  [[ -z $not_run ]] || where="natively; its programs are built, not run: $not_run"
   accounts+=("$name: ${counts:-no tests ran} $where${found:+; the comparison found $found}${1:+; $*}")
 }
 

@@ -1,7 +1,8 @@
 # What the Linux cross toolchains share: Debian's cross compiler for SPHERE_LINUX_TRIPLE,
 # and qemu-user for SPHERE_QEMU_CPU to run the programs and tests. A triplet's file sets
 # CMAKE_SYSTEM_PROCESSOR, those two and SPHERE_TARGET_NAME (how the emulator's cache entry
-# names the target's programs), then includes this one.
+# names the target's programs), then includes this one. A target whose programs cannot run
+# here also sets SPHERE_NOT_RUN_BECAUSE: its tests that would run them are not registered.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${SPHERE_LINUX_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${SPHERE_LINUX_TRIPLE}-g++)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
@@ -468,16 +469,57 @@ void OverrunTheFaultPathsStack(const ExceptionRecord& record) {
   ShowCode(record);
 }
 
+// Whether this system delivers a fault beyond an alternate stack on that stack afresh: a
+// bare handler on a guarded stack of its own overruns it once. A kernel does; qemu-user, on
+// some CPUs (32-bit ARM, POWER, MIPS, SPARC), does not, and ends the process with the signal.
+volatile bool bare_overrunning = false;
+
+void BareOverrun(int) {
+  if (!bare_overrunning) {
+    bare_overrunning = true;
+    test::OverflowTheStack();
+  }
+  _exit(42);
+}
+
+bool SystemStartsAnOverrunAlternateStackAfresh() {
+  const test::ChildResult run = test::RunInChild([] {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t size = 64 * page;
+    char* const block =
+        static_cast<char*>(mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (block == MAP_FAILED) return 2;
+#if defined(__hppa__)
+    char* const guard = block + size;  // the stack grows upward
+    char* const base = block;
+#else
+    char* const guard = block;
+    char* const base = block + page;
+#endif
+    if (mprotect(guard, page, PROT_NONE) != 0) return 2;
+    stack_t stack{};
+    stack.ss_sp = base;
+    stack.ss_size = size;
+    struct sigaction action{};
+    action.sa_handler = BareOverrun;
+    action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    if (sigaltstack(&stack, nullptr) != 0 || sigaction(SIGSEGV, &action, nullptr) != 0) return 2;
+    test::WriteWild();
+    return 4;
+  });
+  return run.exit_code == 42;
+}
+
 TEST(InstallFaultSignalsDeathTest, AnOverrunOfTheFaultPathsStackReachesTheHandlerAgain) {
   const test::ChildResult run = test::RunInChild([] {
     if (!InstallFaultSignals(OverrunTheFaultPathsStack)) return 2;
     test::WriteWild();
     return 4;
   });
-  // A kernel starts the stack afresh for a fault below it; qemu-user, on some CPUs
-  // (32-bit ARM, POWER, MIPS), does not, and ends the process with the signal.
-  if (run.err.starts_with("qemu: uncaught target signal ")) {
-    GTEST_SKIP() << "the emulator does not deliver a fault below the alternate stack: " << run.err;
+  if (run.signal != 0 && !SystemStartsAnOverrunAlternateStackAfresh()) {
+    GTEST_SKIP() << "this system does not deliver a fault beyond an alternate stack on it afresh "
+                    "(a bare handler dies the same way): "
+                 << run.err;
   }
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 42);
