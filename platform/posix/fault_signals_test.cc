@@ -32,24 +32,29 @@ namespace {
 constexpr uintptr_t kPc = 0x00401234;
 constexpr uintptr_t kSp = 0x7F000000;
 
+// What the kernel passes a handler: on 64-bit SPARC its struct sigcontext, elsewhere a
+// ucontext_t.
+#if defined(__sparc__) && defined(__arch64__)
+using KernelContext = sigcontext;
+#else
+using KernelContext = ucontext_t;
+#endif
+
 // A signal context as the kernel leaves it: pc, sp and how the data address was accessed;
-// on 64-bit SPARC the kernel's struct sigcontext, on 32-bit POWER a ucontext_t pointing at
-// its registers, which the kernel keeps elsewhere in its frame.
-struct SignalContext {
+// on 32-bit POWER a ucontext_t pointing at its registers, which the kernel keeps elsewhere
+// in its frame. The context is a base, not a member: RISC-V's ucontext_t ends in an array
+// of no elements, which no struct may hold as a member.
+struct SignalContext : KernelContext {
   explicit SignalContext(uintptr_t access);
   SignalContext(const SignalContext&) = delete;
   SignalContext& operator=(const SignalContext&) = delete;
-#if defined(__sparc__) && defined(__arch64__)
-  sigcontext context{};
-#else
-  ucontext_t context{};
-#endif
+  KernelContext& context = *this;
 #if defined(__powerpc__) && !defined(__powerpc64__)
   mcontext_t registers{};
 #endif
 };
 
-SignalContext::SignalContext([[maybe_unused]] uintptr_t access) {
+SignalContext::SignalContext([[maybe_unused]] uintptr_t access) : KernelContext{} {
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__x86_64__)
   context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(kPc);
