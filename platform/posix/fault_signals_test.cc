@@ -322,10 +322,10 @@ TEST(InstallFaultSignalsDeathTest, FaultsReachTheHandlerWhateverMaskTheProcessIn
   }
 }
 
-// A frame below the caller's, to tell which way the stack grows.
-[[gnu::noinline]] uintptr_t DeeperFrame() {
+// Whether the stack grows upward: a frame below the caller's lies above its local.
+[[gnu::noinline]] bool StackGrowsUpFrom(const volatile char& caller_local) {
   volatile char here = 0;
-  return reinterpret_cast<uintptr_t>(&here);
+  return reinterpret_cast<uintptr_t>(&here) > reinterpret_cast<uintptr_t>(&caller_local);
 }
 
 // The page where the alternate stack ends, its lowest or, where the stack grows upward
@@ -337,7 +337,7 @@ TEST(InstallFaultSignalsDeathTest, TheAlternateStackEndsInAnInaccessiblePageWher
     stack_t stack{};
     if (sigaltstack(nullptr, &stack) != 0) return 3;
     volatile char here = 0;
-    const bool grows_up = DeeperFrame() > reinterpret_cast<uintptr_t>(&here);
+    const bool grows_up = StackGrowsUpFrom(here);
     const auto start = reinterpret_cast<uintptr_t>(stack.ss_sp);
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t guard = grows_up ? start + stack.ss_size : start - page;
