@@ -25,6 +25,8 @@ ctest_jobs=()
 failures=() accounts=() times=()
 
 # Configures and builds a tree (build/NAME): BUILD names the targets to build, "all" for all.
+# A whole tree's build drops the results of its last tests, which a failed build must not
+# leave to its account; building some targets (the reference) keeps them.
 build() {  # name, build targets, cmake arguments...
   local name=$1 targets=$2
   shift 2
@@ -32,7 +34,7 @@ build() {  # name, build targets, cmake arguments...
   # shellcheck disable=SC2206  # the targets are words
   [[ $targets == all ]] || only=(--target $targets)
   echo "== $name: build"
-  rm -f "build/$name/junit.xml"
+  [[ $targets != all ]] || rm -f "build/$name/junit.xml"
   if ! cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPHERE_WERROR=ON -DBUILD_TESTING=ON "$@" ||
     ! cmake --build "build/$name" "${only[@]}"; then
     failures+=("$name: the build failed (its output above says why)")
