@@ -254,14 +254,12 @@ TEST(RecordFromSignal, ReadsTheAccessFromEach68kAccessFaultFrame) {
 
 // A real fault, from the CPU through the kernel: the handler sees the instruction that
 // faulted, the data address (its page on s390x) and a write where the context tells it.
-const void* fault_site = nullptr;
+test::CodeWindow fault_site{};
 
 void ShowRecord(const ExceptionRecord& record) {
-  const auto* at = static_cast<const char*>(record.exception_address);
-  const auto* site = static_cast<const char*>(fault_site);
   fprintf(stderr, "%08X %ju %jX %s\n", record.exception_code, static_cast<uintmax_t>(record.parameters[0]),
           static_cast<uintmax_t>(record.parameters[1]),
-          at >= site && at < site + 256 ? "at the fault site" : "elsewhere");
+          fault_site.Holds(record.exception_address) ? "at the fault site" : "elsewhere");
   ExitAfterCounters(42);
 }
 
@@ -283,7 +281,7 @@ TEST(InstallFaultSignalsDeathTest, ARealWriteFaultReachesTheHandlerAsARecord) {
            static_cast<uintmax_t>(test::FaultAddressShown(reinterpret_cast<uintptr_t>(target))));
   EXPECT_EXIT(
       {
-        fault_site = test::CodeStart(&WriteTo);
+        fault_site = (test::CodeWindow{test::CodeStart(&WriteTo), 256});  // parenthesised: the comma would split the macro argument
         if (!InstallFaultSignals(ShowRecord)) _exit(2);
         WriteTo(target);
       },
@@ -494,13 +492,10 @@ bool SystemStartsAnOverrunAlternateStackAfresh() {
     char* const block =
         static_cast<char*>(mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (block == MAP_FAILED) return 2;
-#if defined(__hppa__)
-    char* const guard = block + size;  // the stack grows upward
-    char* const base = block;
-#else
-    char* const guard = block;
-    char* const base = block + page;
-#endif
+    volatile char here = 0;
+    const bool grows_up = StackGrowsUpFrom(here);
+    char* const guard = grows_up ? block + size : block;
+    char* const base = grows_up ? block : block + page;
     if (mprotect(guard, page, PROT_NONE) != 0) return 2;
     stack_t stack{};
     stack.ss_sp = base;
